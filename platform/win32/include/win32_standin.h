@@ -1,0 +1,66 @@
+// Control surface of the Win32 stand-in for tests and the host simulator.
+// Nothing here is a Windows API: it fills the registry, reads back message
+// boxes, makes windows and registers modules, as the real system would
+// through its own means.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// --- Registry store (HKEY_LOCAL_MACHINE and friends) ---------------------------
+void StandInRegSetDword(HKEY root, const char* subKey, const char* valueName, DWORD value);
+void StandInRegSetString(HKEY root, const char* subKey, const char* valueName, const char* value);
+void StandInRegDeleteValue(HKEY root, const char* subKey, const char* valueName);
+void StandInRegClear();  // empties the whole store
+
+// --- Message boxes --------------------------------------------------------------
+struct StandInMessageBox {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT style;
+};
+std::vector<StandInMessageBox> StandInMessageBoxes();  // in the order they were shown
+void StandInClearMessageBoxes();
+
+// --- Windows --------------------------------------------------------------------
+// A stand-in window has a client area of 32-bit pixels (0x00RRGGBB), rows top
+// to bottom, `width` pixels per row; Present writes into it.
+HWND StandInCreateWindow(int clientWidth, int clientHeight);
+void StandInDestroyWindow(HWND window);
+struct StandInWindowPixels {
+    uint32_t* pixels;  // null for an unknown window
+    int width;
+    int height;
+};
+StandInWindowPixels StandInGetWindowPixels(HWND window);
+bool StandInSaveWindowPng(HWND window, const char* path);  // 8-bit RGB PNG
+int StandInLiveWindowCount();
+
+// --- Processor ------------------------------------------------------------------
+// GetSystemInfo and IsProcessorFeaturePresent answer from the real processor
+// (cpuid) unless an override is set; null restores the real answers.
+struct StandInProcessor {
+    WORD architecture;      // PROCESSOR_ARCHITECTURE_*
+    WORD level;             // wProcessorLevel (the CPU family)
+    uint64_t featureMask;   // bit n set: IsProcessorFeaturePresent(n) is TRUE
+};
+void StandInOverrideProcessor(const StandInProcessor* processor);
+StandInProcessor StandInRealProcessor();
+
+// --- Modules --------------------------------------------------------------------
+// A module's export directory: (name, address) pairs ending with a null name.
+// A shared object made for this loader defines, with C linkage,
+//   const StandInExport StandInExportDirectory[];
+// and LoadLibraryA/GetProcAddress resolve names through it only.
+struct StandInExport {
+    const char* name;
+    void* address;
+};
+// Registers a module that lives inside the process (such as "d3d9.dll"):
+// GetModuleHandleA and LoadLibraryA then find it by name, case-insensitively.
+HMODULE StandInRegisterModule(const char* name, const StandInExport* exports);
+void StandInUnregisterModule(const char* name);

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# One entry point for building, running the demo, testing and benchmarking.
+# Each command installs the Debian packages it needs when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+JOBS=${JOBS:-$(nproc)}
+BASE_PACKAGES="build-essential cmake pkg-config libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtest-dev googletest libbenchmark-dev"
+M32_PACKAGES="g++-multilib qemu-user libpng-dev:i386 libjpeg62-turbo-dev:i386 zlib1g-dev:i386"
+FUZZ_PACKAGES="clang libclang-rt-14-dev"
+
+sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# ensure_packages PKG...: installs whatever of PKG is not installed yet.
+ensure_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "run.sh: installing ${missing[*]}" >&2
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386'; then
+    dpkg --print-foreign-architectures | grep -qx i386 || sudo_if_needed dpkg --add-architecture i386
+  fi
+  sudo_if_needed apt-get update -qq
+  sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# build DIR [CMAKE ARGS...]: configures (once) and builds DIR.
+build() {
+  local dir=$1; shift
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$dir" "$@" >/dev/null
+  fi
+  cmake --build "$dir" -j "$JOBS"
+}
+
+cmd=${1:-help}
+shift || true
+case "$cmd" in
+  demo)
+    ensure_packages $BASE_PACKAGES
+    build build
+    mkdir -p out
+    ./build/host/zothost --out out "$@"
+    ;;
+  test)
+    ensure_packages $BASE_PACKAGES
+    build build
+    (cd build && ctest --output-on-failure -j "$JOBS" "$@")
+    ;;
+  bench)
+    ensure_packages $BASE_PACKAGES
+    build build -DCMAKE_BUILD_TYPE=Release
+    for b in $(find build/bench -type f -executable -name 'bench_*' | sort); do
+      echo "== $b"; "$b" "$@"
+    done
+    ;;
+  test32)
+    # The host's ABI: a 32-bit build whose record and plug-in tests run under qemu.
+    ensure_packages $BASE_PACKAGES $M32_PACKAGES
+    build build-m32 -DCMAKE_TOOLCHAIN_FILE=cmake/m32.cmake -DMORVELAN_BENCH=OFF
+    (cd build-m32 && ctest --output-on-failure -j "$JOBS" -L m32 "$@")
+    ;;
+  sanitize)
+    ensure_packages $BASE_PACKAGES
+    build build-asan -DMORVELAN_SANITIZE=ON -DMORVELAN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS" "$@")
+    ;;
+  fuzz)
+    # run.sh fuzz [SECONDS per target]
+    ensure_packages $BASE_PACKAGES $FUZZ_PACKAGES
+    build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVELAN_FUZZ=ON \
+      -DMORVELAN_TESTS=OFF -DMORVELAN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    secs=${1:-60}
+    for f in $(find build-fuzz/fuzz -type f -executable -name 'fuzz_*' | sort); do
+      name=$(basename "$f")
+      mkdir -p "build-fuzz/corpus-$name"
+      echo "== $name for ${secs}s"
+      "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "build-fuzz/corpus-$name" ../shared/corpus
+    done
+    ;;
+  *)
+    echo "usage: ./run.sh demo|test|bench|test32|sanitize|fuzz [args]" >&2
+    exit 2
+    ;;
+esac
