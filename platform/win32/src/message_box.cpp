@@ -1,0 +1,50 @@
+// Message boxes: nobody can press a button here, so every box is recorded for
+// the tests, printed as one line to standard error and answered with IDOK.
+#include <win32_standin.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+struct MessageBoxLog {
+    std::mutex lock;
+    std::vector<StandInMessageBox> boxes;
+};
+
+MessageBoxLog& Log()
+{
+    static MessageBoxLog log;
+    return log;
+}
+
+}  // namespace
+
+extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+    // Windows shows "Error" as the caption when none is given.
+    const char* caption = lpCaption ? lpCaption : "Error";
+    const char* text = lpText ? lpText : "";
+    {
+        MessageBoxLog& log = Log();
+        std::lock_guard<std::mutex> guard(log.lock);
+        log.boxes.push_back(StandInMessageBox{hWnd, text, caption, uType});
+    }
+    std::fprintf(stderr, "MessageBox [%s] %s\n", caption, text);
+    std::fflush(stderr);
+    return IDOK;
+}
+
+std::vector<StandInMessageBox> StandInMessageBoxes()
+{
+    MessageBoxLog& log = Log();
+    std::lock_guard<std::mutex> guard(log.lock);
+    return log.boxes;
+}
+
+void StandInClearMessageBoxes()
+{
+    MessageBoxLog& log = Log();
+    std::lock_guard<std::mutex> guard(log.lock);
+    log.boxes.clear();
+}
