@@ -26,8 +26,8 @@ struct FileTable {
 
 FileTable& Files()
 {
-    static FileTable table;
-    return table;
+    static FileTable* table = new FileTable;  // outlives every static destructor that may still call in
+    return *table;
 }
 
 DWORD ErrorFromErrno(int error)

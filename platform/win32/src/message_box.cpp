@@ -14,8 +14,8 @@ struct MessageBoxLog {
 
 MessageBoxLog& Log()
 {
-    static MessageBoxLog log;
-    return log;
+    static MessageBoxLog* log = new MessageBoxLog;  // outlives every static destructor that may still call in
+    return *log;
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ struct ProcessorOverride {
 
 ProcessorOverride& Override()
 {
-    static ProcessorOverride state;
-    return state;
+    static ProcessorOverride* state = new ProcessorOverride;  // outlives every static destructor that may still call in
+    return *state;
 }
 
 StandInProcessor CurrentProcessor()

@@ -37,8 +37,8 @@ struct RegistryStore {
 
 RegistryStore& Store()
 {
-    static RegistryStore store;
-    return store;
+    static RegistryStore* store = new RegistryStore;  // outlives every static destructor that may still call in
+    return *store;
 }
 
 bool IsPredefinedRoot(HKEY key)

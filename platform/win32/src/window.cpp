@@ -21,8 +21,8 @@ struct WindowTable {
 
 WindowTable& Windows()
 {
-    static WindowTable table;
-    return table;
+    static WindowTable* table = new WindowTable;  // outlives every static destructor that may still call in
+    return *table;
 }
 
 // The window behind a handle, or null for an unknown one. Caller holds the lock.
