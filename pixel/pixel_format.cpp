@@ -1,0 +1,16 @@
+#include "pixel/pixel_format.h"
+
+const PixelFormatInfo& FindPixelFormatInfo(uint32_t format)
+{
+    // 57 rows: a front-to-back scan is as fast as anything cleverer, and keeps
+    // the table's order as the only truth.
+    for (const PixelFormatInfo& info : PixelFormatTable) {
+        if (info.Format == format) return info;
+    }
+    return DefaultFormatInfo;
+}
+
+bool IsKnownPixelFormat(uint32_t format)
+{
+    return &FindPixelFormatInfo(format) != &DefaultFormatInfo;
+}
