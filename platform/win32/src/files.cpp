@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,18 @@ DWORD ErrorFromErrno(int error)
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     default: return ERROR_INVALID_PARAMETER;
     }
+}
+
+// Windows tells a missing directory (ERROR_PATH_NOT_FOUND) from a missing
+// file (ERROR_FILE_NOT_FOUND).
+bool ParentExists(const char* path)
+{
+    std::string parent(path);
+    const size_t slash = parent.find_last_of('/');
+    if (slash == std::string::npos) return true;
+    parent.resize(slash == 0 ? 1 : slash);
+    struct stat info;
+    return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Returns the descriptor behind an open handle, or -1.
@@ -105,7 +118,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     if ((flags & (O_CREAT | O_TRUNC)) && (flags & O_ACCMODE) == O_RDONLY) flags = (flags & ~O_ACCMODE) | O_RDWR;
     const int fd = ::open(lpFileName, flags | O_CLOEXEC, 0644);
     if (fd < 0) {
-        SetLastError(ErrorFromErrno(errno));
+        const int error = errno;
+        SetLastError(error == ENOENT && !ParentExists(lpFileName) ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(error));
         return INVALID_HANDLE_VALUE;
     }
     // Windows refuses to open a directory as a file.
