@@ -129,23 +129,19 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
         return nullptr;
     }
     ModuleTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    if (Module* known = FindLive(table, lpLibFileName)) {
-        ++known->references;
-        return ToHandle(known);
+    {
+        std::lock_guard<std::mutex> guard(table.lock);
+        if (Module* known = FindLive(table, lpLibFileName)) {
+            ++known->references;
+            return ToHandle(known);
+        }
     }
+    // dlopen runs the object's constructors, which may call back into this
+    // table (to register a module, say): never hold the lock across it.
     void* library = ::dlopen(lpLibFileName, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
-    }
-    // The same object reached through another path is the same module.
-    for (const auto& module : table.modules) {
-        if (module->library == library) {
-            ::dlclose(library);  // drop the extra reference dlopen just took
-            ++module->references;
-            return ToHandle(module.get());
-        }
     }
     const auto* exports = static_cast<const StandInExport*>(::dlsym(library, kExportSymbol));
     if (!exports) {
@@ -154,32 +150,56 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
-    Module* module = RecordFor(table, lpLibFileName);
-    module->path = lpLibFileName;
-    module->baseName = BaseName(module->path);
-    module->exports = exports;
-    module->library = library;
-    module->references = 1;
-    return ToHandle(module);
+    HMODULE handle = nullptr;
+    bool duplicate = false;
+    {
+        std::lock_guard<std::mutex> guard(table.lock);
+        // The same object reached through another path (or loaded by another
+        // thread meanwhile) is the same module.
+        for (const auto& module : table.modules) {
+            if (module->library == library) {
+                ++module->references;
+                handle = ToHandle(module.get());
+                duplicate = true;
+                break;
+            }
+        }
+        if (!duplicate) {
+            Module* module = RecordFor(table, lpLibFileName);
+            module->path = lpLibFileName;
+            module->baseName = BaseName(module->path);
+            module->exports = exports;
+            module->library = library;
+            module->references = 1;
+            handle = ToHandle(module);
+        }
+    }
+    if (duplicate) ::dlclose(library);  // drops only the extra reference dlopen just took
+    return handle;
 }
 
 BOOL WINAPI FreeLibrary(HMODULE hLibModule)
 {
     ModuleTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    Module* module = FromHandle(table, hLibModule);
-    if (!module) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+    void* unload = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(table.lock);
+        Module* module = FromHandle(table, hLibModule);
+        if (!module) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (module->references > 0) --module->references;
+        // In-process modules stay until unregistered; shared objects go with
+        // their last reference.
+        if (module->references == 0 && module->library) {
+            unload = module->library;
+            module->library = nullptr;
+            module->exports = nullptr;
+        }
     }
-    if (module->references > 0) --module->references;
-    // In-process modules stay until unregistered; shared objects go with
-    // their last reference.
-    if (module->references == 0 && module->library) {
-        ::dlclose(module->library);
-        module->library = nullptr;
-        module->exports = nullptr;
-    }
+    // Destructors run by dlclose may call back into this table.
+    if (unload) ::dlclose(unload);
     return TRUE;
 }
 

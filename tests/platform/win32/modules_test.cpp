@@ -76,6 +76,7 @@ TEST_F(ModulesTest, LoadsSharedObjectThroughItsExportDirectory)
 
     const HMODULE module = LoadLibraryA(path.c_str());
     ASSERT_NE(module, nullptr);
+    EXPECT_NE(GetModuleHandleA("module_helper.dll"), nullptr) << "the module's start-up code ran";
     EXPECT_EQ(GetModuleHandleA(path.c_str()), module) << "found by the exact path";
     EXPECT_EQ(GetModuleHandleA(baseName.c_str()), module) << "found by base name";
 
@@ -105,6 +106,7 @@ TEST_F(ModulesTest, LoadsSharedObjectThroughItsExportDirectory)
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr);
     EXPECT_EQ(GetProcAddress(module, "?Add@@YAHHH@Z"), nullptr) << "unloaded";
+    EXPECT_EQ(GetModuleHandleA("module_helper.dll"), nullptr) << "the module's clean-up code ran";
     EXPECT_FALSE(FreeLibrary(module));
 
     // Loading again works.

@@ -1,5 +1,7 @@
 // A tiny module for the stand-in's loader: its functions are reachable only
-// through the export directory, under decorated names.
+// through the export directory, under decorated names. While loaded it
+// registers an in-process module of its own, the way a module's start-up code
+// may call back into the loader.
 #include <win32_standin.h>
 
 namespace {
@@ -15,6 +17,18 @@ int CountCalls()
 {
     return ++s_calls;
 }
+
+const StandInExport kHelperExports[] = {
+    {"Helper", reinterpret_cast<void*>(&CountCalls)},
+    {nullptr, nullptr},
+};
+
+struct RegisterHelper {
+    RegisterHelper() { StandInRegisterModule("module_helper.dll", kHelperExports); }
+    ~RegisterHelper() { StandInUnregisterModule("module_helper.dll"); }
+};
+
+RegisterHelper s_helper;
 
 }  // namespace
 
