@@ -244,7 +244,9 @@ LSTATUS WINAPI RegCloseKey(HKEY hKey);
 // Message boxes: recorded, printed to standard error, answered with IDOK.
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
-// Formatting (%s %c %d %i %u %x %X %lu %ld %lx with flags and widths, as wsprintf has them; 1024 bytes at most).
+// Formatting (%s %c %d %i %u %x %X %p %% with the flags - 0 #, widths, precisions and the size prefixes h and l,
+// where l is 32 bits, as wsprintf has them; writes 1024 bytes at most, NUL included, and returns the count
+// without the NUL).
 int __cdecl wsprintfA(LPSTR buffer, LPCSTR format, ...);
 
 // Global memory.
@@ -261,7 +263,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       LPOVERLAPPED lpOverlapped);
 BOOL WINAPI CloseHandle(HANDLE hObject);
-DWORD WINAPI GetLastError(void);
+DWORD WINAPI GetLastError(void);  // per thread; set by the file and module calls
 void WINAPI SetLastError(DWORD dwErrCode);
 
 // Rectangles.
