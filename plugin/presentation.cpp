@@ -1,0 +1,61 @@
+// ACC_FLIP, ACC_REFRESH and PresentView.
+#include "plugin/presentation.h"
+
+#include "plugin/entry_points.h"
+#include "plugin/error_report.h"
+#include "plugin/plugin_state.h"
+#include "plugin/views.h"
+
+#include <d3d9.h>
+
+namespace {
+
+// The view's presented size at the origin.
+RECT PresentedRect(int view)
+{
+    RECT rect;
+    SetRect(&rect, 0, 0, g_pluginState.viewWidth[view], g_pluginState.viewHeight[view]);
+    return rect;
+}
+
+}  // namespace
+
+int PresentView(const RECT& destination)
+{
+    PluginState& state = g_pluginState;
+    if (!state.device) return 0;  // view 0 released, or never made: nothing to present with
+
+    const RECT source = SetViewViewport();
+    RECT target = destination;
+    OffsetRect(&target, state.windowOriginX + state.viewRecords[0].left,
+               state.windowOriginY + state.viewRecords[0].top);
+    // Only exactly 0 is success: positive codes are failures here too.
+    const HRESULT hr = state.device->Present(&source, &target, state.window, nullptr);
+    if (hr != 0) {
+        ReportError(hr, state.window, "Present");
+        return 0;
+    }
+    return 1;
+}
+
+int ACC_FLIP(tagZOT* zot, int view)
+{
+    PluginState& state = g_pluginState;
+    state.currentView = view;
+    // Without a device nothing is shown, so the view's parity does not move either.
+    if (!state.device) return 0;
+    PresentView(PresentedRect(view));
+    tagZOTVIEW& entry = zot->views[view];
+    entry.flipParity += 1;
+    if (entry.flipParity == 2) entry.flipParity = 0;
+    return 1;
+}
+
+int ACC_REFRESH(tagZOT*, int view, HDC)
+{
+    PluginState& state = g_pluginState;
+    state.currentView = view;
+    if (state.deviceMade == 0 || state.presentEnabled == 0 || !state.device) return 0;
+    PresentView(PresentedRect(view));
+    return 1;
+}
