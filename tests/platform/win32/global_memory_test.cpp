@@ -21,4 +21,19 @@ TEST(GlobalMemoryTest, ZeroInitAndFree)
     EXPECT_EQ(GlobalFree(nullptr), nullptr);
 }
 
+TEST(GlobalMemoryTest, BadFreeAndUnsupportedFlagsFail)
+{
+    void* block = GlobalAlloc(GMEM_FIXED, 16);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(GlobalFree(block), nullptr);
+    EXPECT_EQ(GlobalFree(block), block) << "freeing twice fails and returns the handle";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    int local = 0;
+    EXPECT_EQ(GlobalFree(&local), static_cast<HGLOBAL>(&local)) << "not a global block";
+
+    const UINT kMoveable = 0x0002;
+    EXPECT_EQ(GlobalAlloc(kMoveable, 16), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+}
+
 }  // namespace
