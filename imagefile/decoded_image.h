@@ -1,0 +1,77 @@
+// DecodedImage: an image file decoded into a tree of pixel rectangles, one node
+// per mip level and cube face, and the nine container readers that fill it.
+#pragma once
+
+#include <cstdint>
+
+#include <d3d9.h>
+
+#include "imagefile/image_info.h"
+#include "pixel/pixel_format.h"
+
+// "AL16" becomes D3DFMT_A8L8, " R16" becomes D3DFMT_A16B16G16R16, anything else is unchanged.
+D3DFORMAT ToReportedFormat(uint32_t format);
+
+// One surface of a decoded image. The root (top level of the first face) usually
+// lives on the caller's stack; further nodes are owned through nextLevel/nextFace.
+// Pixels and palettes that a node does not own lie in the caller's file buffer,
+// which must outlive the node and stay unchanged.
+class DecodedImage {
+public:
+    DecodedImage() = default;
+    ~DecodedImage();
+    DecodedImage(const DecodedImage&) = delete;
+    DecodedImage& operator=(const DecodedImage&) = delete;
+
+    // Decodes `size` bytes at `data` into this (empty) root by offering them to the
+    // nine readers in a fixed order. 0 on success and `info` (if not null) filled;
+    // D3DERR_INVALIDCALL for null or empty data; ERR_UNRECOGNIZED_IMAGE when no
+    // reader accepts the bytes (the node is then left empty).
+    HRESULT ReadFile(const void* data, uint32_t size, ImageInfo* info);
+
+    // The container readers, each called on an empty root: 0 when the reader
+    // accepted and decoded the data, E_FAIL or E_OUTOFMEMORY otherwise. On failure
+    // they may leave partial state that Release() removes.
+    HRESULT ReadBmp(const void* data, uint32_t size);
+    HRESULT ReadDib(const void* data, uint32_t size);
+    HRESULT ReadTga(const void* data, uint32_t size);
+    HRESULT ReadDds(const void* data, uint32_t size);
+    HRESULT ReadPng(const void* data, uint32_t size);
+    HRESULT ReadJpeg(const void* data, uint32_t size);
+    HRESULT ReadPpm(const void* data, uint32_t size);
+    HRESULT ReadPfm(const void* data, uint32_t size);
+    HRESULT ReadHdr(const void* data, uint32_t size);
+
+    // Frees owned pixels and palette, deletes the linked nodes and clears the
+    // pointers, flags and links. Other fields keep their values.
+    void Release();
+
+    // Allocates an owned pixel buffer of `bytes` bytes (uninitialised); null on failure.
+    uint8_t* AllocatePixels(uint32_t bytes);
+    // Allocates an owned 256-entry palette; null on failure.
+    PALETTEENTRY* AllocatePalette();
+
+    // Number of nodes on this node's nextLevel chain, this one included.
+    uint32_t LevelCount() const;
+
+    uint32_t format = 0;                     // D3DFORMAT or kFormatAL16 / kFormatR16
+    const void* pixels = nullptr;            // first byte of the top-left pixel of the first slice
+    const PALETTEENTRY* palette = nullptr;   // 256 entries, or null when not palettised
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 0;
+    uint32_t left = 0;
+    uint32_t top = 0;
+    uint32_t right = 0;
+    uint32_t bottom = 0;
+    uint32_t front = 0;
+    uint32_t back = 0;
+    uint32_t rowPitch = 0;                   // bytes per row (per row of 4x4 blocks for DXT)
+    uint32_t slicePitch = 0;                 // bytes per slice; 0 where unset
+    uint32_t ownsPixels = 0;                 // nonzero: pixels freed with the node
+    uint32_t ownsPalette = 0;                // nonzero: palette freed with the node
+    uint32_t resourceType = 0;               // root only: D3DRTYPE_TEXTURE, _VOLUMETEXTURE or _CUBETEXTURE
+    uint32_t fileFormat = 0;                 // root only: ImageFileFormat of the reader
+    DecodedImage* nextLevel = nullptr;       // owned: next smaller level of this face
+    DecodedImage* nextFace = nullptr;        // owned, top-level nodes only: the next face
+};

@@ -1,0 +1,273 @@
+// Radiance RGBE images: text header, resolution line in any of the eight axis
+// orders, flat, old-style run-length and new-style run-length scanlines.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "imagefile/byte_reader.h"
+#include "imagefile/checked_size.h"
+#include "imagefile/decoded_image.h"
+#include "imagefile/header_line.h"
+#include "imagefile/read_result.h"
+
+namespace {
+
+constexpr char kMagic[] = "#?RADIANCE";
+constexpr char kFormatKey[] = "FORMAT=";
+constexpr char kExposureKey[] = "EXPOSURE=";
+constexpr char kFormatRgbe[] = "32-bit_rle_rgbe";
+constexpr char kFormatXyze[] = "32-bit_rle_xyze";
+constexpr uint32_t kFormatNameLength = 15;
+
+// New-style runs give up to 127 values per two bytes and component, so the
+// decoded floats per file byte stay far below this bound.
+constexpr uint64_t kDecodeRatio = 1024;
+
+void SkipBlanks(const uint8_t* data, uint32_t size, uint32_t* pos)
+{
+    while (*pos < size && (data[*pos] == ' ' || data[*pos] == '\t')) {
+        ++*pos;
+    }
+}
+
+// Where scanline `scan`, element `i` lands in the image, by the resolution line.
+struct Orientation {
+    bool scanAlongY = true;   // first axis is Y: scanlines are rows
+    bool firstReversed = false;
+    bool secondReversed = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+
+    uint32_t Scanlines() const { return scanAlongY ? height : width; }
+    uint32_t ScanLength() const { return scanAlongY ? width : height; }
+
+    uint64_t PixelIndex(uint32_t scan, uint32_t i) const
+    {
+        uint32_t first = firstReversed ? Scanlines() - 1 - scan : scan;
+        uint32_t second = secondReversed ? ScanLength() - 1 - i : i;
+        uint32_t row = scanAlongY ? first : second;
+        uint32_t column = scanAlongY ? second : first;
+        return uint64_t{row} * width + column;
+    }
+};
+
+// Parses "-Y 480 +X 640" and its seven siblings.
+ReadResult ParseResolution(const char* line, Orientation* o)
+{
+    if (std::strlen(line) < 3) {
+        return ReadResult::Bad;
+    }
+    char firstSign = line[0];
+    char firstAxis = line[1];
+    if ((firstSign != '-' && firstSign != '+') || (firstAxis != 'Y' && firstAxis != 'X')) {
+        return ReadResult::Bad;
+    }
+    unsigned firstSize = 0;
+    if (std::sscanf(line + 2, "%u", &firstSize) != 1) {
+        return ReadResult::Bad;
+    }
+    const char* second = std::strpbrk(line + 2, "+-");
+    if (second == nullptr || (second[1] != 'X' && second[1] != 'Y') || second[1] == firstAxis) {
+        return ReadResult::Bad;
+    }
+    unsigned secondSize = 0;
+    if (std::sscanf(second + 2, "%u", &secondSize) != 1) {
+        return ReadResult::Bad;
+    }
+    o->scanAlongY = firstAxis == 'Y';
+    // Y: '-' runs top to bottom; X: '+' runs left to right.
+    o->firstReversed = o->scanAlongY ? firstSign == '+' : firstSign == '-';
+    o->secondReversed = o->scanAlongY ? second[0] == '-' : second[0] == '+';
+    o->height = o->scanAlongY ? firstSize : secondSize;
+    o->width = o->scanAlongY ? secondSize : firstSize;
+    if (o->width == 0 || o->height == 0) {
+        return ReadResult::Bad;
+    }
+    return ReadResult::Ok;
+}
+
+// Decodes one scanline of `length` RGBE pixels into `scan` (4 bytes each).
+ReadResult DecodeScanline(ByteReader& src, uint8_t* scan, uint32_t length)
+{
+    const uint8_t* head = src.Take(4);
+    if (head == nullptr) {
+        return ReadResult::Truncated;
+    }
+    if (head[0] == 2 && head[1] == 2 && head[2] < 0x80) {
+        if ((uint32_t{head[2]} << 8 | head[3]) != length) {
+            return ReadResult::Bad;
+        }
+        for (uint32_t component = 0; component < 4; ++component) {
+            uint32_t written = 0;
+            while (written < length) {
+                uint8_t code = 0;
+                if (!src.ReadU8(&code)) {
+                    return ReadResult::Truncated;
+                }
+                if (code > 128) {
+                    uint32_t count = code - 128u;
+                    uint8_t value = 0;
+                    if (count > length - written) {
+                        return ReadResult::Bad;
+                    }
+                    if (!src.ReadU8(&value)) {
+                        return ReadResult::Truncated;
+                    }
+                    for (uint32_t k = 0; k < count; ++k) {
+                        scan[4 * (written + k) + component] = value;
+                    }
+                    written += count;
+                } else {
+                    if (code > length - written) {
+                        return ReadResult::Bad;
+                    }
+                    const uint8_t* values = src.Take(code);
+                    if (values == nullptr) {
+                        return ReadResult::Truncated;
+                    }
+                    for (uint32_t k = 0; k < code; ++k) {
+                        scan[4 * (written + k) + component] = values[k];
+                    }
+                    written += code;
+                }
+            }
+        }
+        return ReadResult::Ok;
+    }
+
+    // Flat or old-style run-length data: pixels, and repeat codes 1,1,1,n whose
+    // counts grow by a byte with each consecutive code.
+    std::memcpy(scan, head, 4);
+    uint32_t written = 1;
+    uint32_t shift = 0;
+    while (written < length) {
+        const uint8_t* p = src.Take(4);
+        if (p == nullptr) {
+            return ReadResult::Truncated;
+        }
+        if (p[0] == 1 && p[1] == 1 && p[2] == 1) {
+            uint64_t count = shift >= 32 ? (p[3] != 0 ? UINT64_MAX : 0) : uint64_t{p[3]} << shift;
+            if (count > length - written) {
+                return ReadResult::Bad;
+            }
+            for (uint64_t k = 0; k < count; ++k, ++written) {
+                std::memcpy(scan + 4 * uint64_t{written}, scan + 4 * uint64_t{written - 1}, 4);
+            }
+            shift += 8;
+        } else {
+            std::memcpy(scan + 4 * uint64_t{written}, p, 4);
+            ++written;
+            shift = 0;
+        }
+    }
+    return ReadResult::Ok;
+}
+
+ReadResult ReadHdrImage(DecodedImage* node, const uint8_t* data, uint32_t size)
+{
+    if (size < 11 || std::memcmp(data, kMagic, sizeof kMagic - 1) != 0) {
+        return ReadResult::Bad;
+    }
+    char line[kHeaderLineCapacity];
+    char rest[kHeaderLineCapacity];
+    uint32_t pos = 0;
+    bool formatSeen = false;
+    float exposure = 1.0f;
+    while (pos < size) {
+        if (data[pos] == '\n') {
+            ++pos;
+            break;
+        }
+        if (MatchesAt(data, size, pos, kFormatKey, sizeof kFormatKey - 1)) {
+            pos += sizeof kFormatKey - 1;
+            SkipBlanks(data, size, &pos);
+            if (size - pos < kFormatNameLength + 1 ||
+                (std::memcmp(data + pos, kFormatRgbe, kFormatNameLength) != 0 &&
+                 std::memcmp(data + pos, kFormatXyze, kFormatNameLength) != 0)) {
+                return ReadResult::Unsupported;
+            }
+            pos += kFormatNameLength + 1;
+            formatSeen = true;
+        } else if (MatchesAt(data, size, pos, kExposureKey, sizeof kExposureKey - 1)) {
+            pos += sizeof kExposureKey - 1;
+            SkipBlanks(data, size, &pos);
+            float factor = 0.0f;
+            if (!ReadHeaderLine(data, size, pos, line, &pos) || std::sscanf(line, "%f%s", &factor, rest) != 1) {
+                return ReadResult::Bad;
+            }
+            exposure *= factor;
+        } else {
+            const void* lf = std::memchr(data + pos, '\n', size - pos);
+            pos = lf != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - data) + 1 : pos + 1;
+        }
+    }
+    if (!formatSeen) {
+        return ReadResult::Unsupported;
+    }
+
+    Orientation o;
+    if (!ReadHeaderLine(data, size, pos, line, &pos)) {
+        return ReadResult::Truncated;
+    }
+    ReadResult r = ParseResolution(line, &o);
+    if (r != ReadResult::Ok) {
+        return r;
+    }
+    uint32_t rowPitch = 0;
+    uint32_t imageBytes = 0;
+    if (!CheckedMul(o.width, 16, &rowPitch) || !CheckedMul(rowPitch, o.height, &imageBytes)) {
+        return ReadResult::Bad;
+    }
+    if (!FitsDecodeBudget(imageBytes, size - pos, kDecodeRatio)) {
+        return ReadResult::Bad;
+    }
+    uint8_t* out = node->AllocatePixels(imageBytes);
+    if (out == nullptr) {
+        return ReadResult::OutOfMemory;
+    }
+    node->format = D3DFMT_A32B32G32R32F;
+    node->width = o.width;
+    node->height = o.height;
+    node->depth = 1;
+    node->rowPitch = rowPitch;
+    node->slicePitch = 0;
+
+    uint32_t length = o.ScanLength();
+    std::vector<uint8_t> scan;
+    try {
+        scan.resize(uint64_t{length} * 4);
+    } catch (const std::bad_alloc&) {
+        return ReadResult::OutOfMemory;
+    }
+    ByteReader src(data, size);
+    src.Seek(pos);
+    float divisor = exposure;
+    for (uint32_t s = 0; s < o.Scanlines(); ++s) {
+        r = DecodeScanline(src, scan.data(), length);
+        if (r != ReadResult::Ok) {
+            return r;
+        }
+        for (uint32_t i = 0; i < length; ++i) {
+            const uint8_t* rgbe = scan.data() + 4 * uint64_t{i};
+            float factor = std::ldexp(1.0f, int{rgbe[3]} - 136);
+            uint8_t* dst = out + 16 * o.PixelIndex(s, i);
+            StoreLeFloat(dst, (rgbe[0] + 0.5f) * factor / divisor);
+            StoreLeFloat(dst + 4, (rgbe[1] + 0.5f) * factor / divisor);
+            StoreLeFloat(dst + 8, (rgbe[2] + 0.5f) * factor / divisor);
+            StoreLeFloat(dst + 12, 1.0f);
+        }
+    }
+    return ReadResult::Ok;
+}
+
+}  // namespace
+
+HRESULT DecodedImage::ReadHdr(const void* data, uint32_t size)
+{
+    if (data == nullptr) {
+        return E_FAIL;
+    }
+    return ToHresult(ReadHdrImage(this, static_cast<const uint8_t*>(data), size));
+}

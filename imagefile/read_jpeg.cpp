@@ -1,0 +1,213 @@
+// JPEG through libjpeg: errors come back by a non-local jump, data comes from a
+// memory source that never reads past the buffer.
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "imagefile/checked_size.h"
+#include "imagefile/decoded_image.h"
+#include "imagefile/read_result.h"
+
+#ifdef MORVELAN_HAVE_CPU
+#include "cpu/processor_features.h"
+#endif
+
+namespace {
+
+constexpr size_t kMessageBytes = 200;
+// A flat 8x8 block codes in a few bits, so a JPEG can describe far more pixels
+// than it has bytes; this bounds what a file may ask for.
+constexpr uint64_t kDecodeRatio = 4096;
+// Upper bound for libjpeg's own working memory (progressive coefficient buffers).
+constexpr long kMaxLibraryMemory = 512L << 20;
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;  // first: libjpeg sees this record
+    std::jmp_buf jump;
+    bool decompressing = false;
+    char message[kMessageBytes];
+};
+
+struct MemorySource {
+    jpeg_source_mgr pub;  // first: libjpeg sees this record
+    const uint8_t* data;
+    uint32_t size;
+    bool supplied;
+};
+
+// Once the data is used up, libjpeg is given an end-of-image marker rather than
+// bytes past the buffer; it then finishes with what it has.
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+[[noreturn]] void OnErrorExit(j_common_ptr cinfo)
+{
+    (*cinfo->err->output_message)(cinfo);
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+// No message is ever shown; from decompression on it is formatted and dropped.
+void OnOutputMessage(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    if (err->decompressing) {
+        (*cinfo->err->format_message)(cinfo, err->message);
+    }
+}
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<MemorySource*>(cinfo->src);
+    if (!src->supplied) {
+        src->pub.next_input_byte = src->data;
+        src->pub.bytes_in_buffer = src->size;
+        src->supplied = true;
+    } else {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->pub.next_input_byte = kEndOfImage;
+        src->pub.bytes_in_buffer = sizeof kEndOfImage;
+    }
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count)
+{
+    auto* src = reinterpret_cast<MemorySource*>(cinfo->src);
+    if (count <= 0) {
+        return;
+    }
+    if (!src->supplied) {
+        FillInputBuffer(cinfo);
+    }
+    // A skip past the end stops at the end; the next read gets the end marker.
+    size_t step = static_cast<size_t>(count) < src->pub.bytes_in_buffer ? static_cast<size_t>(count)
+                                                                          : src->pub.bytes_in_buffer;
+    src->pub.next_input_byte += step;
+    src->pub.bytes_in_buffer -= step;
+}
+
+bool UseFastDct()
+{
+#ifdef MORVELAN_HAVE_CPU
+    return IsMmxEnabled() == 0;
+#else
+    // Without the processor-features library there is no MMX code to run.
+    return true;
+#endif
+}
+
+// Everything that must survive a jump out of libjpeg lives in the caller's frame.
+struct JpegReadState {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+    ReadResult failure = ReadResult::Bad;
+};
+
+ReadResult DecodeJpeg(JpegReadState* s, DecodedImage* node, const uint8_t* data, uint32_t size)
+{
+    if (setjmp(s->err.jump) != 0) {
+        return s->failure;
+    }
+    jpeg_decompress_struct* cinfo = &s->cinfo;
+    auto* src = static_cast<MemorySource*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
+    src->pub.init_source = InitSource;
+    src->pub.fill_input_buffer = FillInputBuffer;
+    src->pub.skip_input_data = SkipInputData;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = TermSource;
+    src->pub.next_input_byte = nullptr;
+    src->pub.bytes_in_buffer = 0;
+    src->data = data;
+    src->size = size;
+    src->supplied = false;
+    cinfo->src = &src->pub;
+    cinfo->mem->max_memory_to_use = kMaxLibraryMemory;
+
+    jpeg_read_header(cinfo, TRUE);
+    if (UseFastDct()) {
+        cinfo->dct_method = JDCT_IFAST;
+    }
+    // Refuse sizes the data cannot justify before libjpeg allocates for them.
+    if (!FitsDecodeBudget(uint64_t{cinfo->image_width} * cinfo->image_height * 4, size, kDecodeRatio)) {
+        return ReadResult::Bad;
+    }
+    s->err.decompressing = true;
+    jpeg_start_decompress(cinfo);
+
+    uint32_t components = static_cast<uint32_t>(cinfo->output_components);
+    if (components != 1 && components != 3) {
+        return ReadResult::Unsupported;
+    }
+    uint32_t width = cinfo->output_width;
+    uint32_t height = cinfo->output_height;
+    uint32_t rowPitch = 0;
+    uint32_t imageBytes = 0;
+    if (!CheckedMul(width, components == 1 ? 1 : 4, &rowPitch) || !CheckedMul(rowPitch, height, &imageBytes)) {
+        return ReadResult::Bad;
+    }
+    node->format = components == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
+    node->width = width;
+    node->height = height;
+    node->depth = 1;
+    node->rowPitch = rowPitch;
+    node->slicePitch = 0;
+    uint8_t* out = node->AllocatePixels(imageBytes);
+    if (out == nullptr) {
+        s->failure = ReadResult::OutOfMemory;
+        return ReadResult::OutOfMemory;
+    }
+    s->failure = ReadResult::OutOfMemory;
+    JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                  width * components, 1);
+    s->failure = ReadResult::Bad;
+
+    while (cinfo->output_scanline < height) {
+        uint8_t* dst = out + uint64_t{cinfo->output_scanline} * rowPitch;
+        if (jpeg_read_scanlines(cinfo, line, 1) != 1) {
+            return ReadResult::Truncated;
+        }
+        const JSAMPLE* row = line[0];
+        if (components == 1) {
+            std::memcpy(dst, row, width);
+        } else {
+            for (uint32_t x = 0; x < width; ++x, row += 3, dst += 4) {
+                dst[0] = row[2];
+                dst[1] = row[1];
+                dst[2] = row[0];
+                dst[3] = 0;
+            }
+        }
+    }
+    jpeg_finish_decompress(cinfo);
+    return ReadResult::Ok;
+}
+
+}  // namespace
+
+HRESULT DecodedImage::ReadJpeg(const void* data, uint32_t size)
+{
+    if (data == nullptr || size == 0) {
+        return E_FAIL;
+    }
+    JpegReadState state;
+    state.cinfo.err = jpeg_std_error(&state.err.pub);
+    state.err.pub.error_exit = OnErrorExit;
+    state.err.pub.output_message = OnOutputMessage;
+    // Creation itself can fail inside libjpeg; it reports through error_exit.
+    if (setjmp(state.err.jump) != 0) {
+        jpeg_destroy_decompress(&state.cinfo);
+        return E_OUTOFMEMORY;
+    }
+    jpeg_create_decompress(&state.cinfo);
+    ReadResult result = DecodeJpeg(&state, this, static_cast<const uint8_t*>(data), size);
+    jpeg_destroy_decompress(&state.cinfo);
+    return ToHresult(result);
+}

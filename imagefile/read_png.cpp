@@ -1,0 +1,250 @@
+// PNG through libpng: the reader chooses transformations that make libpng's
+// rows match a D3DFORMAT and copies them into an owned buffer.
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <png.h>
+
+#include "imagefile/checked_size.h"
+#include "imagefile/decoded_image.h"
+#include "imagefile/read_result.h"
+
+namespace {
+
+constexpr double kScreenGamma = 2.2;
+// zlib inflates at most about 1032:1, and the transformations widen a 1-bit
+// sample to at most two bytes: a bound on what a PNG can really describe.
+constexpr uint64_t kDecodeRatio = 1032 * 16;
+
+// Everything the reader and libpng's callbacks share. It lives in the frame
+// that calls the jumping part, so it is intact after a non-local jump.
+struct PngReadState {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    uint32_t pos = 0;
+    std::jmp_buf jump;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_bytep* rows = nullptr;
+    ReadResult failure = ReadResult::Bad;
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp /*message*/)
+{
+    auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+    std::longjmp(state->jump, 1);
+}
+
+void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
+{
+    auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+    if (count > state->size - state->pos) {
+        png_error(png, "read error");
+    }
+    std::memcpy(out, state->data + state->pos, count);
+    state->pos += static_cast<uint32_t>(count);
+}
+
+// Channel count libpng must report after the transformations, per format.
+int ExpectedChannels(uint32_t format)
+{
+    switch (format) {
+    case kFormatR16:
+        return 3;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A16B16G16R16:
+        return 4;
+    case D3DFMT_A8L8:
+    case kFormatAL16:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+// Builds the owned palette of a palette image: PLTE colours through the gamma
+// table, tRNS alphas, opaque white past the end of PLTE.
+ReadResult BuildPalette(DecodedImage* node, png_structp png, png_infop info, double fileGamma)
+{
+    PALETTEENTRY* palette = node->AllocatePalette();
+    if (palette == nullptr) {
+        return ReadResult::OutOfMemory;
+    }
+    uint8_t gammaTable[256];
+    for (int i = 0; i < 256; ++i) {
+        gammaTable[i] = static_cast<uint8_t>(i);
+    }
+    if (fileGamma > 1e-6) {
+        double exponent = 1.0 / (kScreenGamma * fileGamma);
+        for (int i = 0; i < 256; ++i) {
+            gammaTable[i] = static_cast<uint8_t>(std::floor(255.0 * std::pow(i / 255.0, exponent) + 0.5));
+        }
+    }
+    png_colorp colours = nullptr;
+    int colourCount = 0;
+    if (png_get_PLTE(png, info, &colours, &colourCount) == 0) {
+        colourCount = 0;
+    }
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    if (png_get_tRNS(png, info, &alphas, &alphaCount, nullptr) == 0 || alphas == nullptr) {
+        alphaCount = 0;
+    }
+    for (int i = 0; i < 256; ++i) {
+        if (i < colourCount) {
+            palette[i] = PALETTEENTRY{gammaTable[colours[i].red], gammaTable[colours[i].green],
+                                      gammaTable[colours[i].blue],
+                                      static_cast<BYTE>(i < alphaCount ? alphas[i] : 255)};
+        } else {
+            palette[i] = PALETTEENTRY{255, 255, 255, 255};
+        }
+    }
+    return ReadResult::Ok;
+}
+
+// The part that libpng may leave by a jump; it keeps nothing with a destructor.
+ReadResult DecodePng(PngReadState* s, DecodedImage* node)
+{
+    if (setjmp(s->jump) != 0) {
+        return s->failure;
+    }
+    png_structp png = s->png;
+    png_infop info = s->info;
+    png_set_read_fn(png, s, ReadFromMemory);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+
+    uint32_t format = 0;
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        format = bitDepth == 16 ? uint32_t{D3DFMT_L16} : uint32_t{D3DFMT_L8};
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        format = bitDepth == 16 ? kFormatR16 : uint32_t{D3DFMT_R8G8B8};
+        break;
+    case PNG_COLOR_TYPE_PALETTE:
+        if (bitDepth == 16) {
+            return ReadResult::Bad;
+        }
+        format = D3DFMT_P8;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        format = bitDepth == 16 ? kFormatAL16 : uint32_t{D3DFMT_A8L8};
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        format = bitDepth == 16 ? uint32_t{D3DFMT_A16B16G16R16} : uint32_t{D3DFMT_A8R8G8B8};
+        break;
+    default:
+        return ReadResult::Unsupported;
+    }
+    if (bitDepth == 16) {
+        png_set_swap(png);
+    }
+    if (bitDepth < 8) {
+        png_set_packing(png);
+        if (colourType == PNG_COLOR_TYPE_GRAY) {
+            png_set_expand(png);
+        }
+    }
+
+    // sRGB data is taken as it is; a bare gAMA is corrected towards the screen.
+    // libpng corrects a palette in place, so for palette images the reader
+    // applies its own table to the entries instead (once).
+    double fileGamma = 0.0;
+    int intent = 0;
+    if (png_get_sRGB(png, info, &intent) != 0) {
+        png_set_sRGB(png, info, intent);
+    } else if (png_get_gAMA(png, info, &fileGamma) != 0 && fileGamma > 1e-6) {
+        if (format != D3DFMT_P8) {
+            png_set_gamma(png, kScreenGamma, fileGamma);
+        }
+    } else {
+        fileGamma = 0.0;
+    }
+
+    if (format != D3DFMT_P8 && png_get_valid(png, info, PNG_INFO_tRNS) != 0) {
+        png_set_expand(png);
+        switch (format) {
+        case D3DFMT_R8G8B8: format = D3DFMT_A8R8G8B8; break;
+        case D3DFMT_L8: format = D3DFMT_A8L8; break;
+        case D3DFMT_L16: format = kFormatAL16; break;
+        case kFormatR16: format = D3DFMT_A16B16G16R16; break;
+        default: break;
+        }
+    }
+    if (format == D3DFMT_R8G8B8 || format == D3DFMT_A8R8G8B8 || format == kFormatR16) {
+        png_set_bgr(png);
+    }
+    if (format == D3DFMT_R8G8B8) {
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        format = D3DFMT_X8R8G8B8;
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_channels(png, info) != ExpectedChannels(format)) {
+        return ReadResult::Unsupported;
+    }
+
+    png_size_t rowBytes = png_get_rowbytes(png, info);
+    uint64_t imageBytes = uint64_t{rowBytes} * height;
+    if (rowBytes > UINT32_MAX || imageBytes > UINT32_MAX || !FitsDecodeBudget(imageBytes, s->size, kDecodeRatio)) {
+        return ReadResult::Bad;
+    }
+    node->format = format;
+    node->width = width;
+    node->height = height;
+    node->depth = 1;
+    node->rowPitch = static_cast<uint32_t>(rowBytes);
+    node->slicePitch = 0;
+    uint8_t* out = node->AllocatePixels(static_cast<uint32_t>(imageBytes));
+    s->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * (height == 0 ? 1 : height)));
+    if (out == nullptr || s->rows == nullptr) {
+        return ReadResult::OutOfMemory;
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        s->rows[y] = out + uint64_t{y} * rowBytes;
+    }
+    png_read_image(png, s->rows);
+
+    if (format == D3DFMT_P8) {
+        return BuildPalette(node, png, info, fileGamma);
+    }
+    return ReadResult::Ok;
+}
+
+}  // namespace
+
+HRESULT DecodedImage::ReadPng(const void* data, uint32_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (bytes == nullptr || png_sig_cmp(bytes, 0, size < 8 ? size : 8) != 0) {
+        return E_FAIL;
+    }
+    PngReadState state;
+    state.data = bytes;
+    state.size = size;
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
+    if (state.png == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    state.info = png_create_info_struct(state.png);
+    if (state.info == nullptr) {
+        png_destroy_read_struct(&state.png, nullptr, nullptr);
+        return E_OUTOFMEMORY;
+    }
+    ReadResult result = DecodePng(&state, this);
+    png_destroy_read_struct(&state.png, &state.info, nullptr);
+    std::free(state.rows);
+    return ToHresult(result);
+}
