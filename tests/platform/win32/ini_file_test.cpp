@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_dir.h"
@@ -207,6 +208,29 @@ TEST_F(IniFileTest, WriteRefusesUnsafeInputAndUnwritablePlaces)
     }
     EXPECT_FALSE(WritePrivateProfileStringA("A", "b", "1", m_dir.File("no/such/dir.ini").c_str()));
     EXPECT_FALSE(WritePrivateProfileStringA("A", "b", "1", m_dir.Path().c_str())) << "a directory is no file";
+}
+
+TEST_F(IniFileTest, ConcurrentWritersInOneProcessLoseNothing)
+{
+    constexpr int kThreads = 4;
+    constexpr int kKeysEach = 20;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([this, t] {
+            for (int k = 0; k < kKeysEach; ++k) {
+                const std::string key = "K" + std::to_string(t) + "_" + std::to_string(k);
+                WritePrivateProfileStringA(t % 2 ? "Odd" : "Even", key.c_str(), std::to_string(k).c_str(),
+                                           m_path.c_str());
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < kKeysEach; ++k) {
+            const std::string key = "K" + std::to_string(t) + "_" + std::to_string(k);
+            EXPECT_EQ(ReadInt(t % 2 ? "Odd" : "Even", key.c_str(), -1), k) << key;
+        }
+    EXPECT_EQ(ReadInt("Debug", "Negative", 0), -42);
 }
 
 }  // namespace
