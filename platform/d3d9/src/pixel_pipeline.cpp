@@ -1,0 +1,287 @@
+#include "pixel_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace d3d9standin {
+namespace {
+
+int32_t Mul255(int32_t a, int32_t b) { return (a * b + 127) / 255; }
+int32_t Clamp255(int32_t value) { return std::clamp(value, 0, 255); }
+
+// Texture operations and blend settings outside the supported set are
+// reported once each and then handled as the nearest supported one.
+void WarnOnce(const char* what, uint32_t value) {
+    static std::mutex mutex;
+    static std::vector<std::pair<const char*, uint32_t>> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& entry : reported) {
+        if (entry.first == what && entry.second == value) return;
+    }
+    reported.emplace_back(what, value);
+    std::fprintf(stderr, "d3d9 stand-in: %s %u is not supported by the software pipeline\n", what, unsigned(value));
+}
+
+bool SupportedTextureOp(uint32_t op) {
+    switch (op) {
+    case D3DTOP_DISABLE: case D3DTOP_SELECTARG1: case D3DTOP_SELECTARG2: case D3DTOP_MODULATE:
+    case D3DTOP_MODULATE2X: case D3DTOP_MODULATE4X: case D3DTOP_ADD: case D3DTOP_ADDSIGNED:
+    case D3DTOP_ADDSIGNED2X: case D3DTOP_SUBTRACT: case D3DTOP_ADDSMOOTH: case D3DTOP_BLENDDIFFUSEALPHA:
+    case D3DTOP_BLENDTEXTUREALPHA: case D3DTOP_BLENDCURRENTALPHA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SupportedArg(uint32_t arg) {
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: case D3DTA_CURRENT: case D3DTA_TEXTURE: case D3DTA_SPECULAR: case D3DTA_TFACTOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ArgIsTexture(uint32_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; }
+
+// Which arguments an operation reads: 1 = arg1, 2 = arg2.
+bool OpReadsArg(uint32_t op, int which) {
+    if (op == D3DTOP_DISABLE) return false;
+    if (op == D3DTOP_SELECTARG1) return which == 1;
+    if (op == D3DTOP_SELECTARG2) return which == 2;
+    return true;
+}
+
+// One argument of stage 0, with its modifiers. Stage 0's "current" is the
+// diffuse colour; the texture factor is not captured and reads as white.
+Rgba StageArg(uint32_t arg, const Rgba& diffuse, const Rgba& specular, const Rgba& texel) {
+    Rgba value;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_TEXTURE: value = texel; break;
+    case D3DTA_SPECULAR: value = specular; break;
+    case D3DTA_TFACTOR: value = Rgba{255, 255, 255, 255}; break;
+    default: value = diffuse; break;  // D3DTA_DIFFUSE, D3DTA_CURRENT
+    }
+    if (arg & D3DTA_COMPLEMENT) value = Rgba{255 - value.r, 255 - value.g, 255 - value.b, 255 - value.a};
+    if (arg & D3DTA_ALPHAREPLICATE) value.r = value.g = value.b = value.a;
+    return value;
+}
+
+// One channel of a texture operation; `blendAlpha` is the alpha the BLEND*
+// operations weight arg1 by.
+int32_t StageOp(uint32_t op, int32_t a1, int32_t a2, int32_t current, int32_t blendAlpha) {
+    switch (op) {
+    case D3DTOP_DISABLE: return current;
+    case D3DTOP_SELECTARG1: return a1;
+    case D3DTOP_SELECTARG2: return a2;
+    case D3DTOP_MODULATE2X: return Clamp255(2 * Mul255(a1, a2));
+    case D3DTOP_MODULATE4X: return Clamp255(4 * Mul255(a1, a2));
+    case D3DTOP_ADD: return Clamp255(a1 + a2);
+    case D3DTOP_ADDSIGNED: return Clamp255(a1 + a2 - 128);
+    case D3DTOP_ADDSIGNED2X: return Clamp255(2 * (a1 + a2 - 128));
+    case D3DTOP_SUBTRACT: return Clamp255(a1 - a2);
+    case D3DTOP_ADDSMOOTH: return Clamp255(a1 + a2 - Mul255(a1, a2));
+    case D3DTOP_BLENDDIFFUSEALPHA:
+    case D3DTOP_BLENDTEXTUREALPHA:
+    case D3DTOP_BLENDCURRENTALPHA: return Mul255(a1, blendAlpha) + Mul255(a2, 255 - blendAlpha);
+    default: return Mul255(a1, a2);  // D3DTOP_MODULATE and the unsupported ones
+    }
+}
+
+int32_t BlendAlphaFor(uint32_t op, const Rgba& diffuse, const Rgba& texel) {
+    return op == D3DTOP_BLENDTEXTUREALPHA ? texel.a : diffuse.a;
+}
+
+// The factor a blend setting gives one colour channel (0..255). The back
+// buffer has no alpha channel, so destination alpha is 255.
+int32_t BlendFactor(uint32_t blend, int32_t srcChannel, int32_t srcAlpha, int32_t destChannel) {
+    constexpr int32_t kDestAlpha = 255;
+    switch (blend) {
+    case D3DBLEND_ZERO: return 0;
+    case D3DBLEND_SRCCOLOR: return srcChannel;
+    case D3DBLEND_INVSRCCOLOR: return 255 - srcChannel;
+    case D3DBLEND_SRCALPHA: return srcAlpha;
+    case D3DBLEND_INVSRCALPHA: return 255 - srcAlpha;
+    case D3DBLEND_DESTALPHA: return kDestAlpha;
+    case D3DBLEND_INVDESTALPHA: return 255 - kDestAlpha;
+    case D3DBLEND_DESTCOLOR: return destChannel;
+    case D3DBLEND_INVDESTCOLOR: return 255 - destChannel;
+    case D3DBLEND_SRCALPHASAT: return std::min(srcAlpha, 255 - kDestAlpha);
+    default: return 255;  // D3DBLEND_ONE and the unsupported ones
+    }
+}
+
+bool SupportedBlend(uint32_t blend) { return blend >= D3DBLEND_ZERO && blend <= D3DBLEND_SRCALPHASAT; }
+
+int32_t BlendChannel(uint32_t op, uint32_t srcBlend, uint32_t destBlend, int32_t s, int32_t sa, int32_t d) {
+    // MIN and MAX compare the unscaled colours; the factors play no part.
+    if (op == D3DBLENDOP_MIN) return std::min(s, d);
+    if (op == D3DBLENDOP_MAX) return std::max(s, d);
+    const int32_t sTerm = s * BlendFactor(srcBlend, s, sa, d);
+    const int32_t dTerm = d * BlendFactor(destBlend, s, sa, d);
+    int32_t sum;
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT: sum = sTerm - dTerm; break;
+    case D3DBLENDOP_REVSUBTRACT: sum = dTerm - sTerm; break;
+    default: sum = sTerm + dTerm; break;
+    }
+    if (sum <= 0) return 0;
+    return Clamp255((sum + 127) / 255);
+}
+
+}  // namespace
+
+uint32_t DepthToD24(float z) {
+    if (!(z > 0.0f)) return 0;  // also NaN
+    if (z >= 1.0f) return 0xFFFFFFu;
+    return uint32_t(double(z) * 16777215.0 + 0.5);
+}
+
+PixelPipeline::PixelPipeline(const RasterState& state, const TextureSampler& sampler)
+    : m_sampler(sampler),
+      m_colorOp(state.colorOp),
+      m_colorArg1(state.colorArg1),
+      m_colorArg2(state.colorArg2),
+      m_alphaOp(state.alphaOp),
+      m_alphaArg1(state.alphaArg1),
+      m_alphaArg2(state.alphaArg2) {
+    // A disabled colour operation on stage 0 switches off the whole stage:
+    // the diffuse colour and alpha pass through.
+    if (m_colorOp == D3DTOP_DISABLE) m_alphaOp = D3DTOP_DISABLE;
+    for (uint32_t op : {m_colorOp, m_alphaOp}) {
+        if (!SupportedTextureOp(op)) WarnOnce("texture stage operation", op);
+    }
+    for (uint32_t arg : {m_colorArg1, m_colorArg2, m_alphaArg1, m_alphaArg2}) {
+        if (!SupportedArg(arg)) WarnOnce("texture stage argument", arg);
+    }
+    m_readsTexture = (OpReadsArg(m_colorOp, 1) && ArgIsTexture(m_colorArg1)) ||
+                     (OpReadsArg(m_colorOp, 2) && ArgIsTexture(m_colorArg2)) ||
+                     (OpReadsArg(m_alphaOp, 1) && ArgIsTexture(m_alphaArg1)) ||
+                     (OpReadsArg(m_alphaOp, 2) && ArgIsTexture(m_alphaArg2)) ||
+                     m_colorOp == D3DTOP_BLENDTEXTUREALPHA || m_alphaOp == D3DTOP_BLENDTEXTUREALPHA;
+    // Without a bound texture the texture argument is opaque white, which
+    // needs no coordinates.
+    if (!m_sampler.Bound()) m_readsTexture = false;
+
+    m_specularEnable = state.specularEnable != 0;
+    if (state.fogEnable) {
+        switch (state.fogTableMode) {
+        case D3DFOG_LINEAR: m_fogMode = FogMode::Linear; break;
+        case D3DFOG_EXP: m_fogMode = FogMode::Exp; break;
+        case D3DFOG_EXP2: m_fogMode = FogMode::Exp2; break;
+        default: m_fogMode = FogMode::Vertex; break;
+        }
+    }
+    m_fogColor = UnpackColor(state.fogColor);
+    m_fogStart = state.fogStart;
+    m_fogEnd = state.fogEnd;
+    m_fogDensity = state.fogDensity;
+
+    m_alphaTest = state.alphaTestEnable != 0;
+    m_alphaFunc = state.alphaFunc;
+    m_alphaRef = state.alphaRef & 255;
+    m_depthTest = state.zEnable != D3DZB_FALSE;
+    m_depthWrite = m_depthTest && state.zWriteEnable != 0;
+    m_depthFunc = state.zFunc;
+    m_blend = state.alphaBlendEnable != 0;
+    m_blendOp = state.blendOp;
+    m_srcBlend = state.srcBlend;
+    m_destBlend = state.destBlend;
+    if (m_blend) {
+        if (m_blendOp < D3DBLENDOP_ADD || m_blendOp > D3DBLENDOP_MAX) WarnOnce("blend operation", m_blendOp);
+        if (!SupportedBlend(m_srcBlend)) WarnOnce("blend factor", m_srcBlend);
+        if (!SupportedBlend(m_destBlend)) WarnOnce("blend factor", m_destBlend);
+    }
+}
+
+Rgba PixelPipeline::CombineStage(const Rgba& diffuse, const Rgba& specular, const Rgba& texel) const {
+    const Rgba c1 = StageArg(m_colorArg1, diffuse, specular, texel);
+    const Rgba c2 = StageArg(m_colorArg2, diffuse, specular, texel);
+    const int32_t colorBlendAlpha = BlendAlphaFor(m_colorOp, diffuse, texel);
+    Rgba out;
+    out.r = StageOp(m_colorOp, c1.r, c2.r, diffuse.r, colorBlendAlpha);
+    out.g = StageOp(m_colorOp, c1.g, c2.g, diffuse.g, colorBlendAlpha);
+    out.b = StageOp(m_colorOp, c1.b, c2.b, diffuse.b, colorBlendAlpha);
+    const int32_t a1 = StageArg(m_alphaArg1, diffuse, specular, texel).a;
+    const int32_t a2 = StageArg(m_alphaArg2, diffuse, specular, texel).a;
+    out.a = StageOp(m_alphaOp, a1, a2, diffuse.a, BlendAlphaFor(m_alphaOp, diffuse, texel));
+    return out;
+}
+
+Rgba PixelPipeline::ApplyFog(const Rgba& color, const Fragment& fragment) const {
+    float factor = 1.0f;  // 1: no fog, 0: all fog colour
+    switch (m_fogMode) {
+    case FogMode::Off: return color;
+    case FogMode::Vertex: factor = float(fragment.specular.a) / 255.0f; break;
+    case FogMode::Linear: {
+        const float range = m_fogEnd - m_fogStart;
+        // An empty range is a step at the end distance.
+        factor = range != 0.0f ? (m_fogEnd - fragment.w) / range : (fragment.w < m_fogEnd ? 1.0f : 0.0f);
+        break;
+    }
+    case FogMode::Exp: factor = std::exp(-m_fogDensity * fragment.w); break;
+    case FogMode::Exp2: {
+        const float d = m_fogDensity * fragment.w;
+        factor = std::exp(-d * d);
+        break;
+    }
+    }
+    if (!(factor > 0.0f)) factor = 0.0f;  // also NaN
+    if (factor > 1.0f) factor = 1.0f;
+    const int32_t f = int32_t(factor * 255.0f + 0.5f);
+    Rgba out = color;
+    out.r = (color.r * f + m_fogColor.r * (255 - f) + 127) / 255;
+    out.g = (color.g * f + m_fogColor.g * (255 - f) + 127) / 255;
+    out.b = (color.b * f + m_fogColor.b * (255 - f) + 127) / 255;
+    return out;
+}
+
+uint32_t PixelPipeline::Blend(const Rgba& source, uint32_t destWord) const {
+    const Rgba dest = UnpackColor(destWord);
+    const int32_t r = BlendChannel(m_blendOp, m_srcBlend, m_destBlend, source.r, source.a, dest.r);
+    const int32_t g = BlendChannel(m_blendOp, m_srcBlend, m_destBlend, source.g, source.a, dest.g);
+    const int32_t b = BlendChannel(m_blendOp, m_srcBlend, m_destBlend, source.b, source.a, dest.b);
+    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+}
+
+bool PixelPipeline::Shade(const Fragment& fragment, uint32_t* colorPixel, uint32_t* depthPixel) const {
+    const bool depthTest = m_depthTest && depthPixel != nullptr;
+    const uint32_t depth = depthTest ? DepthToD24(fragment.z) : 0;
+    // With no alpha test nothing after the depth test can drop the pixel, so
+    // the depth test runs first and saves the shading of hidden pixels.
+    if (depthTest && !m_alphaTest) {
+        if (!CompareValues(m_depthFunc, depth, *depthPixel & 0xFFFFFFu)) return false;
+        if (m_depthWrite) *depthPixel = (*depthPixel & 0xFF000000u) | depth;
+    }
+
+    Rgba texel{255, 255, 255, 255};
+    if (m_readsTexture) texel = UnpackColor(m_sampler.Sample(fragment.u, fragment.v, fragment.lod));
+    Rgba color = CombineStage(fragment.diffuse, fragment.specular, texel);
+    if (m_specularEnable) {
+        color.r = std::min(color.r + fragment.specular.r, 255);
+        color.g = std::min(color.g + fragment.specular.g, 255);
+        color.b = std::min(color.b + fragment.specular.b, 255);
+    }
+    color = ApplyFog(color, fragment);
+
+    if (m_alphaTest) {
+        if (!CompareValues(m_alphaFunc, uint32_t(color.a), m_alphaRef)) return false;
+        if (depthTest) {
+            if (!CompareValues(m_depthFunc, depth, *depthPixel & 0xFFFFFFu)) return false;
+            if (m_depthWrite) *depthPixel = (*depthPixel & 0xFF000000u) | depth;
+        }
+    }
+
+    if (m_blend) {
+        *colorPixel = Blend(color, *colorPixel);
+    } else {
+        *colorPixel = (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | uint32_t(color.b);
+    }
+    return true;
+}
+
+}  // namespace d3d9standin
