@@ -133,13 +133,47 @@ int32_t BlendChannel(uint32_t op, uint32_t srcBlend, uint32_t destBlend, int32_t
     return Clamp255((sum + 127) / 255);
 }
 
-}  // namespace
+// What a stage argument reads, for the per-draw reduction of stage 0.
+enum class ArgValue : uint8_t { Diffuse, Texture, White, Other };
 
-uint32_t DepthToD24(float z) {
-    if (!(z > 0.0f)) return 0;  // also NaN
-    if (z >= 1.0f) return 0xFFFFFFu;
-    return uint32_t(double(z) * 16777215.0 + 0.5);
+ArgValue ArgValueOf(uint32_t arg, bool textureBound) {
+    if (arg & (D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) return ArgValue::Other;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: case D3DTA_CURRENT: return ArgValue::Diffuse;
+    case D3DTA_TEXTURE: return textureBound ? ArgValue::Texture : ArgValue::White;
+    default: return ArgValue::Other;
+    }
 }
+
+PixelPipeline::StageResult ResultOfValue(ArgValue value) {
+    switch (value) {
+    case ArgValue::Diffuse: return PixelPipeline::StageResult::Diffuse;
+    case ArgValue::Texture: return PixelPipeline::StageResult::Texture;
+    case ArgValue::White: return PixelPipeline::StageResult::White;
+    default: return PixelPipeline::StageResult::Generic;
+    }
+}
+
+// Reduces one operation of stage 0 to a StageResult where it is one of the
+// simple forms; Generic otherwise.
+PixelPipeline::StageResult ReduceStage(uint32_t op, uint32_t arg1, uint32_t arg2, bool textureBound) {
+    using Result = PixelPipeline::StageResult;
+    const ArgValue a1 = ArgValueOf(arg1, textureBound), a2 = ArgValueOf(arg2, textureBound);
+    switch (op) {
+    case D3DTOP_DISABLE: return Result::Diffuse;
+    case D3DTOP_SELECTARG1: return ResultOfValue(a1);
+    case D3DTOP_SELECTARG2: return ResultOfValue(a2);
+    case D3DTOP_MODULATE:
+        if (a1 == ArgValue::White) return ResultOfValue(a2);
+        if (a2 == ArgValue::White) return ResultOfValue(a1);
+        if ((a1 == ArgValue::Diffuse && a2 == ArgValue::Texture) || (a1 == ArgValue::Texture && a2 == ArgValue::Diffuse))
+            return Result::ModulateTexture;
+        return Result::Generic;
+    default: return Result::Generic;
+    }
+}
+
+}  // namespace
 
 PixelPipeline::PixelPipeline(const RasterState& state, const TextureSampler& sampler)
     : m_sampler(sampler),
@@ -166,6 +200,8 @@ PixelPipeline::PixelPipeline(const RasterState& state, const TextureSampler& sam
     // Without a bound texture the texture argument is opaque white, which
     // needs no coordinates.
     if (!m_sampler.Bound()) m_readsTexture = false;
+    m_colorResult = ReduceStage(m_colorOp, m_colorArg1, m_colorArg2, m_sampler.Bound());
+    m_alphaResult = ReduceStage(m_alphaOp, m_alphaArg1, m_alphaArg2, m_sampler.Bound());
 
     m_specularEnable = state.specularEnable != 0;
     if (state.fogEnable) {
@@ -246,42 +282,6 @@ uint32_t PixelPipeline::Blend(const Rgba& source, uint32_t destWord) const {
     const int32_t g = BlendChannel(m_blendOp, m_srcBlend, m_destBlend, source.g, source.a, dest.g);
     const int32_t b = BlendChannel(m_blendOp, m_srcBlend, m_destBlend, source.b, source.a, dest.b);
     return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-}
-
-bool PixelPipeline::Shade(const Fragment& fragment, uint32_t* colorPixel, uint32_t* depthPixel) const {
-    const bool depthTest = m_depthTest && depthPixel != nullptr;
-    const uint32_t depth = depthTest ? DepthToD24(fragment.z) : 0;
-    // With no alpha test nothing after the depth test can drop the pixel, so
-    // the depth test runs first and saves the shading of hidden pixels.
-    if (depthTest && !m_alphaTest) {
-        if (!CompareValues(m_depthFunc, depth, *depthPixel & 0xFFFFFFu)) return false;
-        if (m_depthWrite) *depthPixel = (*depthPixel & 0xFF000000u) | depth;
-    }
-
-    Rgba texel{255, 255, 255, 255};
-    if (m_readsTexture) texel = UnpackColor(m_sampler.Sample(fragment.u, fragment.v, fragment.lod));
-    Rgba color = CombineStage(fragment.diffuse, fragment.specular, texel);
-    if (m_specularEnable) {
-        color.r = std::min(color.r + fragment.specular.r, 255);
-        color.g = std::min(color.g + fragment.specular.g, 255);
-        color.b = std::min(color.b + fragment.specular.b, 255);
-    }
-    color = ApplyFog(color, fragment);
-
-    if (m_alphaTest) {
-        if (!CompareValues(m_alphaFunc, uint32_t(color.a), m_alphaRef)) return false;
-        if (depthTest) {
-            if (!CompareValues(m_depthFunc, depth, *depthPixel & 0xFFFFFFu)) return false;
-            if (m_depthWrite) *depthPixel = (*depthPixel & 0xFF000000u) | depth;
-        }
-    }
-
-    if (m_blend) {
-        *colorPixel = Blend(color, *colorPixel);
-    } else {
-        *colorPixel = (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | uint32_t(color.b);
-    }
-    return true;
 }
 
 }  // namespace d3d9standin

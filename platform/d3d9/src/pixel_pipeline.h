@@ -35,7 +35,11 @@ struct Fragment {
 // Depth as stored in the low 24 bits of a D24X8 word. Depth is clamped to
 // [0, 1] first: pre-transformed vertices are not clipped against the depth
 // planes, so out-of-range depths land on the nearest plane.
-uint32_t DepthToD24(float z);
+inline uint32_t DepthToD24(float z) {
+    if (!(z > 0.0f)) return 0;  // also NaN
+    if (z >= 1.0f) return 0xFFFFFFu;
+    return uint32_t(double(z) * 16777215.0 + 0.5);
+}
 
 // True when `value` passes `func` (D3DCMP_*) against `reference`.
 inline bool CompareValues(uint32_t func, uint32_t value, uint32_t reference) {
@@ -66,12 +70,22 @@ public:
     // Runs one fragment through every stage and writes the pixel's colour
     // word and depth word (null when there is no depth buffer). Returns true
     // when the colour was written.
-    bool Shade(const Fragment& fragment, uint32_t* colorPixel, uint32_t* depthPixel) const;
+    inline bool Shade(const Fragment& fragment, uint32_t* colorPixel, uint32_t* depthPixel) const;
 
     // The stages, public for the tests.
     Rgba CombineStage(const Rgba& diffuse, const Rgba& specular, const Rgba& texel) const;
     Rgba ApplyFog(const Rgba& color, const Fragment& fragment) const;
     uint32_t Blend(const Rgba& source, uint32_t destWord) const;
+
+    // What stage 0 makes of a colour or alpha channel, reduced once per draw
+    // so that the common settings need no per-pixel dispatch.
+    enum class StageResult : uint8_t {
+        Diffuse = 0,          // the diffuse value
+        Texture = 1,          // the texel
+        ModulateTexture = 2,  // diffuse times texel
+        White = 3,            // 255
+        Generic = 4,          // anything else: CombineStage
+    };
 
     enum class FogMode : uint8_t { Off = 0, Vertex = 1, Linear = 2, Exp = 3, Exp2 = 4 };
 
@@ -80,6 +94,8 @@ private:
     uint32_t m_colorOp, m_colorArg1, m_colorArg2;
     uint32_t m_alphaOp, m_alphaArg1, m_alphaArg2;
     bool m_readsTexture = false;
+    StageResult m_colorResult = StageResult::Generic;
+    StageResult m_alphaResult = StageResult::Generic;
     bool m_specularEnable = false;
     FogMode m_fogMode = FogMode::Off;
     Rgba m_fogColor;
@@ -92,5 +108,63 @@ private:
     bool m_blend = false;
     uint32_t m_blendOp = D3DBLENDOP_ADD, m_srcBlend = D3DBLEND_ONE, m_destBlend = D3DBLEND_ZERO;
 };
+
+namespace pipeline_detail {
+
+inline int32_t StageChannel(PixelPipeline::StageResult result, int32_t diffuse, int32_t texel) {
+    switch (result) {
+    case PixelPipeline::StageResult::Diffuse: return diffuse;
+    case PixelPipeline::StageResult::Texture: return texel;
+    case PixelPipeline::StageResult::ModulateTexture: return (diffuse * texel + 127) / 255;
+    default: return 255;
+    }
+}
+
+}  // namespace pipeline_detail
+
+inline bool PixelPipeline::Shade(const Fragment& fragment, uint32_t* colorPixel, uint32_t* depthPixel) const {
+    const bool depthTest = m_depthTest && depthPixel != nullptr;
+    const uint32_t depth = depthTest ? DepthToD24(fragment.z) : 0;
+    // With no alpha test nothing after the depth test can drop the pixel, so
+    // the depth test runs first and saves the shading of hidden pixels.
+    if (depthTest && !m_alphaTest) {
+        if (!CompareValues(m_depthFunc, depth, *depthPixel & 0xFFFFFFu)) return false;
+        if (m_depthWrite) *depthPixel = (*depthPixel & 0xFF000000u) | depth;
+    }
+
+    Rgba texel{255, 255, 255, 255};
+    if (m_readsTexture) texel = UnpackColor(m_sampler.Sample(fragment.u, fragment.v, fragment.lod));
+    Rgba color;
+    if (m_colorResult == StageResult::Generic || m_alphaResult == StageResult::Generic) {
+        color = CombineStage(fragment.diffuse, fragment.specular, texel);
+    } else {
+        using pipeline_detail::StageChannel;
+        color.r = StageChannel(m_colorResult, fragment.diffuse.r, texel.r);
+        color.g = StageChannel(m_colorResult, fragment.diffuse.g, texel.g);
+        color.b = StageChannel(m_colorResult, fragment.diffuse.b, texel.b);
+        color.a = StageChannel(m_alphaResult, fragment.diffuse.a, texel.a);
+    }
+    if (m_specularEnable) {
+        color.r = color.r + fragment.specular.r < 255 ? color.r + fragment.specular.r : 255;
+        color.g = color.g + fragment.specular.g < 255 ? color.g + fragment.specular.g : 255;
+        color.b = color.b + fragment.specular.b < 255 ? color.b + fragment.specular.b : 255;
+    }
+    if (m_fogMode != FogMode::Off) color = ApplyFog(color, fragment);
+
+    if (m_alphaTest) {
+        if (!CompareValues(m_alphaFunc, uint32_t(color.a), m_alphaRef)) return false;
+        if (depthTest) {
+            if (!CompareValues(m_depthFunc, depth, *depthPixel & 0xFFFFFFu)) return false;
+            if (m_depthWrite) *depthPixel = (*depthPixel & 0xFF000000u) | depth;
+        }
+    }
+
+    if (m_blend) {
+        *colorPixel = Blend(color, *colorPixel);
+    } else {
+        *colorPixel = (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | uint32_t(color.b);
+    }
+    return true;
+}
 
 }  // namespace d3d9standin

@@ -74,11 +74,9 @@ Attributes VertexAttributes(const RasterVertex& v) {
     return a;
 }
 
-int32_t ToChannel(float value) {
-    if (!(value > 0.0f)) return 0;  // also NaN
-    if (value >= 255.0f) return 255;
-    return int32_t(value + 0.5f);
-}
+// Rounds a colour channel to 0..255; NaN gives 0 (std::max keeps its first
+// argument when the comparison fails).
+inline int32_t ToChannel(float value) { return int32_t(std::min(std::max(0.0f, value), 255.0f) + 0.5f); }
 
 float SafeReciprocal(float q) { return q > 1e-30f ? 1.0f / q : 1e30f; }
 
@@ -92,6 +90,7 @@ struct DrawContext {
     PixelPlane* depth;  // null: no depth buffer
     ClipRect clip;
     bool flat = false;
+    bool needsSpecular = true;
     Rgba flatDiffuse, flatSpecular;
     float texWidth = 0, texHeight = 0;  // level 0 size, for the mip level
 };
@@ -107,12 +106,14 @@ inline bool ShadeAt(const DrawContext& ctx, const float* a, const float* lodGrad
     if (ctx.flat) {
         f.diffuse = ctx.flatDiffuse;
         f.specular = ctx.flatSpecular;
-        f.specular.a = ToChannel(a[kSpecular + 3] * w);  // fog stays interpolated
+        if (ctx.needsSpecular) f.specular.a = ToChannel(a[kSpecular + 3] * w);  // fog stays interpolated
     } else {
         f.diffuse = Rgba{ToChannel(a[kDiffuse] * w), ToChannel(a[kDiffuse + 1] * w), ToChannel(a[kDiffuse + 2] * w),
                          ToChannel(a[kDiffuse + 3] * w)};
-        f.specular = Rgba{ToChannel(a[kSpecular] * w), ToChannel(a[kSpecular + 1] * w),
-                          ToChannel(a[kSpecular + 2] * w), ToChannel(a[kSpecular + 3] * w)};
+        if (ctx.needsSpecular) {
+            f.specular = Rgba{ToChannel(a[kSpecular] * w), ToChannel(a[kSpecular + 1] * w),
+                              ToChannel(a[kSpecular + 2] * w), ToChannel(a[kSpecular + 3] * w)};
+        }
     }
     if (lodGradients != nullptr) {
         // d(U/Q) = (dU - u dQ) / Q, per screen axis, scaled to level-0 texels.
@@ -339,6 +340,7 @@ uint64_t DrawTriangleList(const RasterState& state, PixelPlane& color, PixelPlan
     DrawContext ctx(pipeline, color, depthPlane, ComputeClip(state, color, depthPlane));
     if (ctx.clip.Empty()) return 0;
     ctx.flat = state.shadeMode == D3DSHADE_FLAT;
+    ctx.needsSpecular = pipeline.NeedsSpecular();
     ctx.texWidth = float(sampler.Level0Width());
     ctx.texHeight = float(sampler.Level0Height());
     uint64_t written = 0;
@@ -367,6 +369,7 @@ uint64_t DrawLineStrip(const RasterState& state, PixelPlane& color, PixelPlane& 
     DrawContext ctx(pipeline, color, depthPlane, ComputeClip(state, color, depthPlane));
     if (ctx.clip.Empty()) return 0;
     ctx.flat = state.shadeMode == D3DSHADE_FLAT;
+    ctx.needsSpecular = pipeline.NeedsSpecular();
 
     uint64_t written = 0;
     bool firstSet = false;

@@ -300,35 +300,26 @@ int FloorToInt(float value) {
     constexpr float kLimit = 1 << 24;
     if (!(value > -kLimit)) return -(1 << 24);
     if (value > kLimit) return 1 << 24;
-    return int(std::floor(value));
+    const int truncated = int(value);  // std::floor is a library call without SSE4.1
+    return float(truncated) > value ? truncated - 1 : truncated;
 }
 
 bool ValidLevel(const TextureLevelView& level) {
     return level.bits != nullptr && level.width > 0 && level.height > 0 && level.pitchBytes > 0;
 }
 
-// Weighted sum of four 0xAARRGGBB texels; weights in 1/256 (fx, fy in 0..256).
-uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy) {
-    const uint32_t w00 = (256 - fx) * (256 - fy);
-    const uint32_t w10 = fx * (256 - fy);
-    const uint32_t w01 = (256 - fx) * fy;
-    const uint32_t w11 = fx * fy;
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t sum = ((t00 >> shift) & 255) * w00 + ((t10 >> shift) & 255) * w10 +
-                             ((t01 >> shift) & 255) * w01 + ((t11 >> shift) & 255) * w11;
-        result |= ((sum + 32768) >> 16) << shift;
-    }
-    return result;
+// Linear blend of two 0xAARRGGBB colours, f in 0..256 (256: all b), with
+// two channels per multiply: each 16-bit lane holds at most 255 * 256 + 128.
+uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t g = 256 - f;
+    const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
 }
 
-uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {  // f in 0..256
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t ca = (a >> shift) & 255, cb = (b >> shift) & 255;
-        result |= ((ca * (256 - f) + cb * f + 128) >> 8) << shift;
-    }
-    return result;
+// Bilinear blend of four texels; fx, fy in 0..256.
+uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy) {
+    return Lerp(Lerp(t00, t10, fx), Lerp(t01, t11, fx), fy);
 }
 
 }  // namespace
@@ -359,9 +350,12 @@ TextureSampler::TextureSampler(const TextureView* texture, const RasterState& st
 }
 
 uint32_t TextureSampler::Fetch(const TextureLevelView& level, int x, int y) const {
-    x = AddressTexel(x, level.width, m_addressU);
-    y = AddressTexel(y, level.height, m_addressV);
     if (x < 0 || y < 0) return 0;  // border colour: transparent black
+    // The 32-bit layouts the device usually holds skip the format dispatch.
+    if (m_format == D3DFMT_A8R8G8B8) return Read32(level.bits + size_t(y) * size_t(level.pitchBytes) + 4 * size_t(x));
+    if (m_format == D3DFMT_X8R8G8B8) {
+        return Read32(level.bits + size_t(y) * size_t(level.pitchBytes) + 4 * size_t(x)) | 0xFF000000u;
+    }
     return DecodeTexel(m_format, level, x, y);
 }
 
@@ -370,15 +364,20 @@ uint32_t TextureSampler::SampleLevel(int levelIndex, float u, float v, bool line
     // Texel centres lie at (i + 0.5) / size.
     const float tx = u * float(level.width);
     const float ty = v * float(level.height);
-    if (!linear) return Fetch(level, FloorToInt(tx), FloorToInt(ty));
+    if (!linear) {
+        return Fetch(level, AddressTexel(FloorToInt(tx), level.width, m_addressU),
+                     AddressTexel(FloorToInt(ty), level.height, m_addressV));
+    }
     const float sx = tx - 0.5f, sy = ty - 0.5f;
-    const int x0 = FloorToInt(sx), y0 = FloorToInt(sy);
-    const float fracX = std::clamp(sx - std::floor(sx), 0.0f, 1.0f);
-    const float fracY = std::clamp(sy - std::floor(sy), 0.0f, 1.0f);
-    const uint32_t fx = std::isfinite(sx) ? uint32_t(fracX * 256.0f + 0.5f) : 0;
-    const uint32_t fy = std::isfinite(sy) ? uint32_t(fracY * 256.0f + 0.5f) : 0;
-    return Bilerp(Fetch(level, x0, y0), Fetch(level, x0 + 1, y0), Fetch(level, x0, y0 + 1),
-                  Fetch(level, x0 + 1, y0 + 1), fx, fy);
+    const int ix = FloorToInt(sx), iy = FloorToInt(sy);
+    // std::max(0, NaN) is 0, so NaN coordinates get weight 0 as well.
+    const float fracX = std::min(std::max(0.0f, sx - float(ix)), 1.0f);
+    const float fracY = std::min(std::max(0.0f, sy - float(iy)), 1.0f);
+    const uint32_t fx = uint32_t(fracX * 256.0f + 0.5f);
+    const uint32_t fy = uint32_t(fracY * 256.0f + 0.5f);
+    const int x0 = AddressTexel(ix, level.width, m_addressU), x1 = AddressTexel(ix + 1, level.width, m_addressU);
+    const int y0 = AddressTexel(iy, level.height, m_addressV), y1 = AddressTexel(iy + 1, level.height, m_addressV);
+    return Bilerp(Fetch(level, x0, y0), Fetch(level, x1, y0), Fetch(level, x0, y1), Fetch(level, x1, y1), fx, fy);
 }
 
 uint32_t TextureSampler::Sample(float u, float v, float lod) const {
