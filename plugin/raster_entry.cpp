@@ -1,8 +1,13 @@
-// ACC_RASTER belongs to the rasteriser, which is not part of the build yet:
-// until it is, no view is drawn and the call reports that nothing was drawn.
+// ACC_RASTER: the rasteriser draws the view with the plug-in's state, its
+// viewport and its error reporting.
 #include "plugin/entry_points.h"
+#include "plugin/error_report.h"
+#include "plugin/plugin_state.h"
+#include "plugin/views.h"
+#include "raster/raster_driver.h"
 
-int ACC_RASTER(tagZOT*, int, DWORD)
+int ACC_RASTER(tagZOT* zot, int view, DWORD flags)
 {
-    return 0;
+    static constexpr RasterServices kServices = {&SetViewViewport, &ReportError};
+    return RasterView(g_pluginState, *zot, view, static_cast<uint32_t>(flags), kServices);
 }

@@ -1,0 +1,50 @@
+#include "raster/cell_outline.h"
+
+#include "raster/vertex_batch.h"
+
+namespace {
+
+constexpr uint32_t kOutlineSpecular = 0x80000000u;
+
+// 0xFFRRGGBB: transparency is ignored, the line is opaque.
+uint32_t OutlineColour(const CellRecord& cell, int corner)
+{
+    uint32_t colour = static_cast<uint32_t>(cell.red[corner]) | 0xFFFFFF00u;
+    colour = (colour << 8) | static_cast<uint32_t>(cell.green[corner]);
+    colour = (colour << 8) | static_cast<uint32_t>(cell.blue[corner]);
+    return colour;
+}
+
+}  // namespace
+
+void BuildOutlineVertices(const PluginState& state, const CellRecord& cell, TLVertex out[4])
+{
+    for (int corner = 0; corner < 3; ++corner) {
+        const CellCorner& source = cell.corner[corner];
+        TLVertex& vertex = out[corner];
+        vertex.x = static_cast<float>(source.x);
+        vertex.y = static_cast<float>(source.y);
+        vertex.z = static_cast<float>(MapCellDepth(state, source.z));  // not clamped, unlike filled cells
+        vertex.rhw = 1.0f;
+        vertex.diffuse = OutlineColour(cell, corner);
+        vertex.specular = kOutlineSpecular;
+        vertex.u = 0.0f;
+        vertex.v = 0.0f;
+    }
+    out[3] = out[0];
+}
+
+void DrawCellOutline(PluginState& state, const CellRecord& cell)
+{
+    TLVertex strip[4];
+    BuildOutlineVertices(state, cell, strip);
+
+    IDirect3DDevice9* device = state.device;
+    if (state.currentTexture) {
+        device->SetTexture(0, nullptr);
+        state.currentTexture = nullptr;
+    }
+    device->SetTexture(0, nullptr);
+    device->SetFVF(kTLVertexFvf);
+    device->DrawPrimitiveUP(D3DPT_LINESTRIP, 3, strip, kTLVertexStride);
+}

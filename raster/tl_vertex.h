@@ -1,0 +1,30 @@
+// TLVertex: the device's pre-transformed vertex (format 0x1C4: position with
+// reciprocal w, diffuse, specular, one texture coordinate), 32 bytes.
+#pragma once
+
+#include <d3d9.h>
+
+#include <cstddef>
+#include <cstdint>
+
+struct TLVertex {
+    float x;            // render-target pixels
+    float y;
+    float z;            // device depth, 0 to 1
+    float rhw;          // reciprocal of w
+    uint32_t diffuse;   // 0xAARRGGBB
+    uint32_t specular;  // 0xAARRGGBB; its alpha is the vertex fog factor
+    float u;
+    float v;
+};
+
+inline constexpr DWORD kTLVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
+inline constexpr uint32_t kTLVertexStride = 32;
+
+static_assert(kTLVertexFvf == 0x1C4, "pre-transformed vertex format");
+static_assert(sizeof(TLVertex) == kTLVertexStride, "TLVertex size");
+static_assert(offsetof(TLVertex, rhw) == 12, "TLVertex rhw offset");
+static_assert(offsetof(TLVertex, diffuse) == 16, "TLVertex diffuse offset");
+static_assert(offsetof(TLVertex, specular) == 20, "TLVertex specular offset");
+static_assert(offsetof(TLVertex, u) == 24, "TLVertex u offset");
+static_assert(offsetof(TLVertex, v) == 28, "TLVertex v offset");
