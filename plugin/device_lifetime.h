@@ -3,10 +3,12 @@
 // a state that holds nothing, does nothing.
 #pragma once
 
-// Releases both device buffers and frees the vertex batch; every DrawBuffers
-// field becomes 0 (the waiting counts included).
+// Releases both device buffers (unbinding them from a device still held) and
+// frees the vertex batch; every DrawBuffers field becomes 0.
 void ReleaseDrawBuffers();
-// Releases the device and clears deviceMade.
+// Unbinds stream 0, the indices and texture stage 0, releases the device and
+// clears deviceMade and currentTexture. Buffers still held keep the released
+// device's memory alive until they are released in turn.
 void ReleaseDevice();
 // Releases the Direct3D object.
 void ReleaseDirect3D();

@@ -250,10 +250,9 @@ int ACC_RELEASEVIEW(tagZOT* zot, int view)
     state.currentView = view;
     if (view != 0) return 1;
 
-    // The draw buffers stay until END or RESTART; nothing uses them without
-    // a device.
-    ReleaseDevice();
-    ReleaseDirect3D();
+    // The buffers go with their device: a resource keeps its device, and the
+    // device its Direct3D object, alive for as long as it is held.
+    ReleaseAllDeviceObjects();
     zot->views[0].releaseMark = 0;
     return 1;
 }
