@@ -77,10 +77,11 @@ public:
                 } else {
                     LoadFloats(p + size_t(x) * m_bytesPerPixel, values32, n);
                 }
+                // Bit copies: a float register round trip could quiet a signalling NaN.
                 for (uint32_t k = 0; k < pixels; ++k) {
-                    const float r = values32[k * m_channels];
-                    const float g = m_channels > 1 ? values32[k * m_channels + 1] : 1.0f;
-                    row[x + k] = FloatColor{r, g, 1.0f, 1.0f};
+                    FloatColor& c = row[x + k];
+                    c = FloatColor{1.0f, 1.0f, 1.0f, 1.0f};
+                    std::memcpy(&c.R, &values32[k * m_channels], sizeof(float) * m_channels);
                 }
             }
         }
@@ -102,8 +103,7 @@ public:
             const float* source = &row[x].R;
             if (m_channels != 4) {
                 for (uint32_t k = 0; k < pixels; ++k) {
-                    values32[k * m_channels] = row[x + k].R;
-                    if (m_channels > 1) values32[k * m_channels + 1] = row[x + k].G;
+                    std::memcpy(&values32[k * m_channels], &row[x + k].R, sizeof(float) * m_channels);
                 }
                 source = values32;
             }

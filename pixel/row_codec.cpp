@@ -133,12 +133,17 @@ void RowCodec::PrepareColorKey()
     if (m_domain == ValueDomain::SignedColor || m_domain == ValueDomain::SignedAll) {
         DomainConvert(m_domain, ValueDomain::Unsigned, &key, &key, 1);
     }
+    // The key names a stored texel value, and loads compare before gamma
+    // decoding: prepare it without gamma, or it would never match a texel.
+    const bool savedSrgb = m_srgb;
+    m_srgb = false;
     // The conversion source is never set yet: the factory runs this first.
     const ValueDomain savedSource = m_conversionSource;
     m_conversionSource = ValueDomain(0);
     StoreRow(0, 0, &key);
     LoadRow(0, 0, &key);
     m_conversionSource = savedSource;
+    m_srgb = savedSrgb;
     m_keyColor = key;
 
     m_bits = savedBits;
