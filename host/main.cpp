@@ -64,7 +64,8 @@ void SimulateDeviceLoss(HostRecord& host, int frame)
     const PluginEntries& entries = *host.entries;
     host.makeViewCalls = host.releaseViewCalls = host.reloadTextureCalls = 0;
     entries.restart(&host.zot, 0);
-    std::printf("device loss before frame %d: RESTART 0 made %d releaseViewProc calls; live: %s\n", frame,
+    std::printf("device loss before frame %d: RESTART 0 made %d releaseViewProc calls; live (the test scene's five "
+                "included): %s\n", frame,
                 host.releaseViewCalls, D3DStandInDescribeLive().c_str());
     const int released = host.releaseViewCalls;
     entries.restart(&host.zot, 1);
@@ -123,9 +124,11 @@ int main(int argc, char** argv)
 
         std::printf("plug-in %s, INI %s, profile %s\n", pluginPath.c_str(), iniPath.c_str(), options.profile.c_str());
         PrintCheck(entries, zot);
-        std::printf("START -> %d (acceleratorReady %d)\n", entries.start(zot), zot->acceleratorReady);
-        std::printf("ACC_MAKEVIEW 0 -> %d, ACC_MAKEVIEW 1 -> %d\n", entries.makeView(zot, 0),
-                    entries.makeView(zot, 1));
+        const int started = entries.start(zot);
+        std::printf("START -> %d (acceleratorReady %d)\n", started, zot->acceleratorReady);
+        const int madeMain = entries.makeView(zot, 0);
+        const int madeInset = entries.makeView(zot, 1);
+        std::printf("ACC_MAKEVIEW 0 -> %d, ACC_MAKEVIEW 1 -> %d\n", madeMain, madeInset);
 
         TestScene scene;
         if (!scene.Create(window, options.width, options.height)) {

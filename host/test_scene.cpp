@@ -228,6 +228,13 @@ bool TestScene::DrawFrame(int frame, int left, int top)
 
 void TestScene::Release()
 {
+    // The device holds what is bound to it and every resource holds the
+    // device: unbind first so that both go.
+    if (m_device) {
+        m_device->SetStreamSource(0, nullptr, 0, 0);
+        m_device->SetIndices(nullptr);
+        m_device->SetTexture(0, nullptr);
+    }
     if (m_indexBuffer) m_indexBuffer->Release();
     if (m_vertexBuffer) m_vertexBuffer->Release();
     if (m_texture) m_texture->Release();

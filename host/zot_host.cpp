@@ -62,7 +62,7 @@ std::unique_ptr<HostRecord> MakeHostRecord(HWND window, int width, int height, c
     main.height = height;
 
     // View 1 draws into the top-left quarter of the back buffer and is shown
-    // at half size in the window's top-left corner.
+    // at half that size in the window's top-left corner.
     tagZOTVIEW& inset = zot.views[1];
     inset.inUse = 1;
     inset.x = 0;
@@ -71,8 +71,8 @@ std::unique_ptr<HostRecord> MakeHostRecord(HWND window, int width, int height, c
     inset.offsetY = 0;
     inset.drawWidth = width / 2;
     inset.drawHeight = height / 2;
-    inset.width = width / 2;
-    inset.height = height / 2;
+    inset.width = width / 4;
+    inset.height = height / 4;
 
     zot.batchTriangles = kBatchTriangles;
     zot.fogSwitch = -1.0;

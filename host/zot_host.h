@@ -20,7 +20,7 @@ struct HostRecord {
 };
 
 // A zeroed record with the window, view 0 at (0, 0) of `width` x `height`,
-// view 1 (the top-left quarter of the back buffer shown in a corner),
+// view 1 (the top-left quarter of the back buffer shown small in a corner),
 // batchTriangles and the three callbacks.
 std::unique_ptr<HostRecord> MakeHostRecord(HWND window, int width, int height, const PluginEntries* entries);
 
