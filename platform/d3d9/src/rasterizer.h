@@ -2,6 +2,17 @@
 // vertices to pixels in the back buffer, and the Present copy. The device
 // object (device.cpp) owns resources and state and hands this module plain
 // descriptions; this module knows nothing of COM objects.
+//
+// Conventions: pixel centres lie at integer coordinates and texel centres at
+// (i + 0.5) / size. Triangles are covered in 28.4 fixed point with the
+// top-left fill rule; colour, specular and u, v are interpolated
+// perspective-correctly through rhw, z linearly in screen space. Vertex z is
+// used as the device depth directly (pre-transformed vertices take no
+// viewport depth range) and clamped to [0, 1] before the depth test. A
+// vertex whose rhw is not a positive finite number is drawn with rhw 1;
+// triangles or segments with non-finite positions are skipped. The stages
+// behind these calls live in pixel_pipeline.h and texture_sampling.h; this
+// interface is unchanged from the one the device was written against.
 #pragma once
 
 #include <d3d9types.h>

@@ -118,6 +118,21 @@ TEST(TriangleCoverage, HalfOpenTriangleFollowsTopLeftRule) {
                                       "11000000", "10000000"}));
 }
 
+TEST(TriangleCoverage, TopLeftBiasPerEdgeDirection) {
+    // Edges of a triangle wound clockwise on screen (y down).
+    struct Case {
+        const char* name;
+        int64_t dx, dy, want;
+    } cases[] = {
+        {"top: horizontal, going right", 16, 0, 0},  {"bottom: horizontal, going left", -16, 0, -1},
+        {"left: going up", 5, -16, 0},                {"left: vertical, going up", 0, -16, 0},
+        {"right: going down", -5, 16, -1},            {"right: vertical, going down", 0, 16, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TopLeftBias(c.dx, c.dy), c.want) << c.name;
+    EXPECT_EQ(SnapToFixed(1.03125f), 17);  // 1 + 1/32 rounds to 1 + 1/16
+    EXPECT_EQ(SnapToFixed(-0.5f), -8);
+}
+
 struct QuadCase {
     const char* name;
     float x0, y0, x1, y1;
