@@ -318,9 +318,9 @@ ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     uint32_t imageBytes = static_cast<uint32_t>(imageBytes64);
 
     bool runLength = compression == BmpCompression::Rle8 || compression == BmpCompression::Rle4;
-    const uint8_t* rows = data + pixelOffset + dataShift;
+    const uint8_t* rows = data + pixelOffset;
+    uint64_t needed = pixelOffset + (uint64_t{height} - 1) * storedStride + storedRowBytes;
     if (!runLength) {
-        uint64_t needed = pixelOffset + dataShift + (uint64_t{height} - 1) * storedStride + storedRowBytes;
         if (needed > size) {
             return ReadResult::Truncated;
         }
@@ -363,9 +363,11 @@ ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     node->rowPitch = rowPitch;
     node->slicePitch = 0;
 
-    // Top-down rows that need no expansion are used where they lie.
-    if (!runLength && topDown && h.bitCount >= 8 && !maskDecoder) {
-        node->pixels = rows;
+    // Top-down rows that need no expansion are used where they lie. The layout
+    // whose colour sits one byte higher is shifted only when the file holds the
+    // byte after the last pixel; otherwise it is copied and that byte is 0.
+    if (!runLength && topDown && h.bitCount >= 8 && !maskDecoder && needed + dataShift <= size) {
+        node->pixels = rows + dataShift;
         node->ownsPixels = 0;
         return ReadResult::Ok;
     }
@@ -407,7 +409,7 @@ ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
                 dst[x] = static_cast<uint8_t>((x & 1) == 0 ? src[x / 2] >> 4 : src[x / 2] & 0xF);
             }
         } else {
-            std::memcpy(dst, src, storedRowBytes);
+            std::memcpy(dst, src + dataShift, storedRowBytes - dataShift);
         }
     }
     return ReadResult::Ok;

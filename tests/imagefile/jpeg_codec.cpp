@@ -1,0 +1,90 @@
+#include "jpeg_codec.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace {
+
+struct JumpError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOnError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JumpError*>(cinfo->err)->jump, 1);
+}
+
+void Silent(j_common_ptr) {}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                                int components, int quality)
+{
+    jpeg_compress_struct cinfo;
+    JumpError err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JumpOnError;
+    err.pub.output_message = Silent;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(err.jump) != 0) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(pixels.data() + size_t{cinfo.next_scanline} * width * components);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+bool DecodeJpegReference(const std::vector<uint8_t>& file, bool fastDct, uint32_t* width, uint32_t* height,
+                         int* components, std::vector<uint8_t>* pixels)
+{
+    jpeg_decompress_struct cinfo;
+    JumpError err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JumpOnError;
+    err.pub.output_message = Silent;
+    if (setjmp(err.jump) != 0) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (fastDct) {
+        cinfo.dct_method = JDCT_IFAST;
+    }
+    jpeg_start_decompress(&cinfo);
+    *width = cinfo.output_width;
+    *height = cinfo.output_height;
+    *components = cinfo.output_components;
+    pixels->assign(size_t{*width} * *height * *components, 0);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels->data() + size_t{cinfo.output_scanline} * *width * *components;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
