@@ -229,6 +229,51 @@ TEST(TriangleCoverage, DegenerateAndNonFiniteTrianglesDrawNothing) {
 }
 
 
+TEST(TriangleCoverage, WildGeometryStaysInsideViewportAndPitch) {
+    // A 12x10 plane inside a 20-word pitch, viewport (2, 1, 8, 7): random
+    // triangles and strips from tiny to enormous, with NaN and infinities,
+    // must never touch a word outside the viewport.
+    constexpr int kPitch = 20, kRows = 12;
+    std::vector<uint32_t> colorWords(size_t(kPitch) * kRows, 0), depthWords(size_t(kPitch) * kRows, 0xFFFFFF);
+    PixelPlane color{colorWords.data(), 12, 10, kPitch}, depth{depthWords.data(), 12, 10, kPitch};
+    RasterState state;
+    state.viewportX = 2, state.viewportY = 1, state.viewportWidth = 8, state.viewportHeight = 7;
+    state.cullMode = D3DCULL_NONE, state.zFunc = D3DCMP_ALWAYS;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const float specials[] = {0.0f, -0.5f, 7.5f, 1e30f, -1e30f, 65536.0f, -40000.0f, INFINITY, std::nanf("")};
+    auto coordinate = [&]() -> float {
+        const uint32_t kind = next() % 8;
+        if (kind == 0) return specials[next() % 9];
+        if (kind < 4) return float(int(next() % 200) - 100) * 1000.0f;
+        return float(int(next() % 4000) - 1000) / 100.0f;
+    };
+    std::vector<RasterVertex> vertices;
+    for (int i = 0; i < 3000; ++i) {
+        vertices.push_back(V(coordinate(), coordinate(), 0xFF000000u | next(), float(next() % 3) - 0.5f,
+                             next() % 4 == 0 ? coordinate() : 0.5f, coordinate(), coordinate(), next()));
+    }
+    DrawTriangleList(state, color, depth, vertices.data(), 1000);
+    DrawLineStrip(state, color, depth, vertices.data(), 2999);
+    int touchedInside = 0;
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kPitch; ++x) {
+            const bool inside = x >= 2 && x < 10 && y >= 1 && y < 8;
+            const size_t i = size_t(y) * kPitch + x;
+            if (inside) {
+                touchedInside += colorWords[i] != 0 ? 1 : 0;
+            } else {
+                EXPECT_EQ(colorWords[i], 0u) << x << "," << y;
+                EXPECT_EQ(depthWords[i], 0xFFFFFFu) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(touchedInside, 40);
+}
+
 // --- Interpolation and texture stage 0 --------------------------------------
 
 // A texture in A8R8G8B8 held by the test.
