@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(MORVELAN_PIXEL_PLAIN)
 #include <emmintrin.h>
 #endif
 
@@ -75,17 +75,19 @@ public:
         row = PrepareStoreRow(row);
         uint8_t* p = RowAddress(y, z);
         FloatColor* incoming = IncomingErrors();
-        const bool nearest = m_ditherTable == &NearestTable && incoming == nullptr;
-        if (nearest && StoreBytesFast(p, row)) return S_OK;
-        if (nearest) {
-            // Without dither or diffusion every pixel is independent: store in
-            // memory order (the result does not depend on the direction).
+        if (incoming == nullptr) {
+            // Without diffusion every pixel is independent: store in memory
+            // order with each pixel's offset taken from its place in the
+            // serpentine order, which gives the same bytes.
+            float offsets[4];
+            MemoryOrderOffsets(y, z, offsets);
+            if (StoreBytesFast(p, row, offsets)) return S_OK;
             switch (m_bytesPerPixel) {
-            case 1: StoreNearest<1>(p, row); break;
-            case 2: StoreNearest<2>(p, row); break;
-            case 4: StoreNearest<4>(p, row); break;
-            case 8: StoreNearest<8>(p, row); break;
-            default: StoreNearest<0>(p, row); break;
+            case 1: StoreIndependent<1>(p, row, offsets); break;
+            case 2: StoreIndependent<2>(p, row, offsets); break;
+            case 4: StoreIndependent<4>(p, row, offsets); break;
+            case 8: StoreIndependent<8>(p, row, offsets); break;
+            default: StoreIndependent<0>(p, row, offsets); break;
             }
             return S_OK;
         }
@@ -149,91 +151,123 @@ private:
         }
     }
 
+    // offsets[j] serves the pixels with x mod 4 = j: on even rows the i-th
+    // pixel processed is x = i, on odd rows x = width - 1 - i.
+    void MemoryOrderOffsets(uint32_t y, uint32_t z, float* offsets) const
+    {
+        const float* base = DitherBase(y, z);
+        for (uint32_t j = 0; j < 4; ++j) offsets[j] = (y & 1u) ? base[(m_width - 1 - j) & 3u] : base[j];
+    }
+
     template <uint32_t FixedBytes>
-    void StoreNearest(uint8_t* p, const FloatColor* row) const
+    void StoreIndependent(uint8_t* p, const FloatColor* row, const float* offsets) const
     {
         const uint32_t bytes = FixedBytes != 0 ? FixedBytes : m_bytesPerPixel;
         const FieldCodec r = m_fields[0], g = m_fields[1], b = m_fields[2], a = m_fields[3];
         for (uint32_t x = 0; x < m_width; ++x, p += bytes) {
             FloatColor c = row[x];
             if (m_luminance) c.R = Luminance(c);
+            const float d = offsets[x & 3u];
             uint64_t word = 0;
-            if (r.Present) word |= EncodeField(r, QuantizeNearest(c.R, 0.5f, r.Scale));
-            if (g.Present) word |= EncodeField(g, QuantizeNearest(c.G, 0.5f, g.Scale));
-            if (b.Present) word |= EncodeField(b, QuantizeNearest(c.B, 0.5f, b.Scale));
-            if (a.Present) word |= EncodeField(a, QuantizeNearest(c.A, 0.5f, a.Scale));
+            if (r.Present) word |= EncodeField(r, QuantizeNearest(c.R, d, r.Scale));
+            if (g.Present) word |= EncodeField(g, QuantizeNearest(c.G, d, g.Scale));
+            if (b.Present) word |= EncodeField(b, QuantizeNearest(c.B, d, b.Scale));
+            if (a.Present) word |= EncodeField(a, QuantizeNearest(c.A, d, a.Scale));
             WritePixelWord(p, bytes, word);
         }
     }
 
-#if defined(__SSE2__)
-    // Four bytes per pixel to four floats: same int-to-float conversion and
+#if defined(__SSE2__) && !defined(MORVELAN_PIXEL_PLAIN)
+    // Four bytes per pixel to four floats: the same int-to-float conversion and
     // the same single multiply by 1/255 as the plain loop, so bit-identical.
+    // An absent alpha is loaded from the code 255, which scales to exactly 1.
     bool LoadBytesFast(const uint8_t* p, FloatColor* row) const
     {
-        if (m_byteOrder == ByteOrder::None) return false;
+        switch (m_byteOrder) {
+        case ByteOrder::Bgra: m_hasAlpha ? LoadBytes<true, false>(p, row) : LoadBytes<true, true>(p, row); return true;
+        case ByteOrder::Rgba: m_hasAlpha ? LoadBytes<false, false>(p, row) : LoadBytes<false, true>(p, row); return true;
+        case ByteOrder::None: break;
+        }
+        return false;
+    }
+
+    template <bool SwapRb, bool Opaque>
+    void LoadBytes(const uint8_t* p, FloatColor* row) const
+    {
         const __m128 scale = _mm_set1_ps(0.003921569f);
         const __m128i zero = _mm_setzero_si128();
-        const bool swapRb = m_byteOrder == ByteOrder::Bgra;
-        const bool opaque = !m_hasAlpha;
-        const __m128i alphaMask = _mm_set_epi32(-1, 0, 0, 0);
-        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128i greenAlpha = _mm_set1_epi32(int(0xFF00FF00u));
+        const __m128i lowByte = _mm_set1_epi32(0xFF);
+        const __m128i opaqueAlpha = _mm_set1_epi32(int(0xFF000000u));
         float* out = &row[0].R;
         uint32_t x = 0;
         for (; x + 4 <= m_width; x += 4) {
-            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * x));
+            __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * x));
+            if (SwapRb) {
+                // Bytes B, G, R, A become R, G, B, A.
+                pixels = _mm_or_si128(_mm_and_si128(pixels, greenAlpha),
+                                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(pixels, 16), lowByte),
+                                                   _mm_slli_epi32(_mm_and_si128(pixels, lowByte), 16)));
+            }
+            if (Opaque) pixels = _mm_or_si128(pixels, opaqueAlpha);
             const __m128i low = _mm_unpacklo_epi8(pixels, zero);
             const __m128i high = _mm_unpackhi_epi8(pixels, zero);
-            __m128i words[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
-                                _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
-            for (int k = 0; k < 4; ++k) {
-                __m128i w = words[k];
-                if (swapRb) w = _mm_shuffle_epi32(w, _MM_SHUFFLE(3, 0, 1, 2));
-                __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(w), scale);
-                if (opaque) {
-                    f = _mm_or_ps(_mm_andnot_ps(_mm_castsi128_ps(alphaMask), f),
-                                  _mm_and_ps(_mm_castsi128_ps(alphaMask), one));
-                }
-                _mm_storeu_ps(out + 4 * (x + k), f);
-            }
+            _mm_storeu_ps(out + 4 * x, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)), scale));
+            _mm_storeu_ps(out + 4 * x + 4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)), scale));
+            _mm_storeu_ps(out + 4 * x + 8, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)), scale));
+            _mm_storeu_ps(out + 4 * x + 12, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)), scale));
         }
         LoadTail(p, row, x);
-        return true;
     }
 
-    // Scale, add 0.5, clamp in float, truncate: the plain quantiser's steps in
-    // the same order, so bit-identical (NaN clamps to 0 in both).
-    bool StoreBytesFast(uint8_t* p, const FloatColor* row) const
+    // Scale, add the offset, clamp in float, truncate: the plain quantiser's
+    // steps in the same order, so bit-identical (NaN clamps to 0 in both).
+    bool StoreBytesFast(uint8_t* p, const FloatColor* row, const float* offsets) const
     {
-        if (m_byteOrder == ByteOrder::None) return false;
+        switch (m_byteOrder) {
+        case ByteOrder::Bgra: StoreBytes<true>(p, row, offsets); return true;
+        case ByteOrder::Rgba: StoreBytes<false>(p, row, offsets); return true;
+        case ByteOrder::None: break;
+        }
+        return false;
+    }
+
+    template <bool SwapRb>
+    void StoreBytes(uint8_t* p, const FloatColor* row, const float* offsets) const
+    {
         const __m128 scale = _mm_set1_ps(255.0f);
-        const __m128 half = _mm_set1_ps(0.5f);
         const __m128 top = _mm_set1_ps(255.0f);
         const __m128 zero = _mm_setzero_ps();
-        const bool swapRb = m_byteOrder == ByteOrder::Bgra;
-        const __m128i keepMask = m_hasAlpha ? _mm_set1_epi32(-1) : _mm_set_epi32(0, -1, -1, -1);
+        const __m128 offset[4] = {_mm_set1_ps(offsets[0]), _mm_set1_ps(offsets[1]), _mm_set1_ps(offsets[2]),
+                                  _mm_set1_ps(offsets[3])};
+        const __m128i keepMask = m_hasAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00FFFFFF);
+        const __m128i greenAlpha = _mm_set1_epi32(int(0xFF00FF00u));
+        const __m128i lowByte = _mm_set1_epi32(0xFF);
         const float* in = &row[0].R;
         uint32_t x = 0;
         for (; x + 4 <= m_width; x += 4) {
             __m128i words[4];
             for (int k = 0; k < 4; ++k) {
                 __m128 f = _mm_loadu_ps(in + 4 * (x + k));
-                f = _mm_add_ps(_mm_mul_ps(f, scale), half);
+                f = _mm_add_ps(_mm_mul_ps(f, scale), offset[k]);
                 f = _mm_min_ps(_mm_max_ps(f, zero), top);  // max(NaN, 0) gives 0
-                __m128i w = _mm_and_si128(_mm_cvttps_epi32(f), keepMask);
-                if (swapRb) w = _mm_shuffle_epi32(w, _MM_SHUFFLE(3, 0, 1, 2));
-                words[k] = w;
+                words[k] = _mm_cvttps_epi32(f);
             }
             const __m128i low = _mm_packs_epi32(words[0], words[1]);
             const __m128i high = _mm_packs_epi32(words[2], words[3]);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * x), _mm_packus_epi16(low, high));
+            __m128i pixels = _mm_packus_epi16(low, high);  // bytes R, G, B, A per pixel
+            if (SwapRb) {
+                pixels = _mm_or_si128(_mm_and_si128(pixels, greenAlpha),
+                                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(pixels, 16), lowByte),
+                                                   _mm_slli_epi32(_mm_and_si128(pixels, lowByte), 16)));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * x), _mm_and_si128(pixels, keepMask));
         }
-        for (; x < m_width; ++x) StoreOne(p + 4 * x, row[x]);
-        return true;
+        for (; x < m_width; ++x) StoreOne(p + 4 * x, row[x], offsets[x & 3u]);
     }
 #else
     bool LoadBytesFast(const uint8_t*, FloatColor*) const { return false; }
-    bool StoreBytesFast(uint8_t*, const FloatColor*) const { return false; }
+    bool StoreBytesFast(uint8_t*, const FloatColor*, const float*) const { return false; }
 #endif
 
     void LoadTail(const uint8_t* p, FloatColor* row, uint32_t from) const
@@ -249,13 +283,13 @@ private:
         }
     }
 
-    void StoreOne(uint8_t* p, const FloatColor& c) const
+    void StoreOne(uint8_t* p, const FloatColor& c, float d) const
     {
         uint64_t word = 0;
-        word |= EncodeField(m_fields[0], QuantizeNearest(c.R, 0.5f, m_fields[0].Scale));
-        word |= EncodeField(m_fields[1], QuantizeNearest(c.G, 0.5f, m_fields[1].Scale));
-        word |= EncodeField(m_fields[2], QuantizeNearest(c.B, 0.5f, m_fields[2].Scale));
-        if (m_fields[3].Present) word |= EncodeField(m_fields[3], QuantizeNearest(c.A, 0.5f, m_fields[3].Scale));
+        word |= EncodeField(m_fields[0], QuantizeNearest(c.R, d, m_fields[0].Scale));
+        word |= EncodeField(m_fields[1], QuantizeNearest(c.G, d, m_fields[1].Scale));
+        word |= EncodeField(m_fields[2], QuantizeNearest(c.B, d, m_fields[2].Scale));
+        if (m_fields[3].Present) word |= EncodeField(m_fields[3], QuantizeNearest(c.A, d, m_fields[3].Scale));
         WritePixelWord(p, 4, word);
     }
 
