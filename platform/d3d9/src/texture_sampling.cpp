@@ -273,6 +273,9 @@ int AddressTexel(int index, int size, uint32_t addressMode) {
     if (index >= 0 && index < size) return index;
     switch (addressMode) {
     case D3DTADDRESS_WRAP: {
+        // Neighbouring repeats need no division.
+        if (index < 0 && index >= -size) return index + size;
+        if (index >= size && index - size < size) return index - size;
         const int m = index % size;
         return m < 0 ? m + size : m;
     }
