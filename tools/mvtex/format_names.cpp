@@ -1,0 +1,132 @@
+#include "tools/mvtex/format_names.h"
+
+#include <cstdio>
+
+#include <d3d9.h>
+
+#include "imagefile/image_info.h"
+#include "pixel/pixel_format.h"
+
+namespace {
+
+// Column legend: code, name.
+struct NamedCode {
+    uint32_t code;
+    const char* name;
+};
+
+constexpr NamedCode kFormatNames[] = {
+    {D3DFMT_R8G8B8, "D3DFMT_R8G8B8"},
+    {D3DFMT_A8R8G8B8, "D3DFMT_A8R8G8B8"},
+    {D3DFMT_X8R8G8B8, "D3DFMT_X8R8G8B8"},
+    {D3DFMT_R5G6B5, "D3DFMT_R5G6B5"},
+    {D3DFMT_X1R5G5B5, "D3DFMT_X1R5G5B5"},
+    {D3DFMT_A1R5G5B5, "D3DFMT_A1R5G5B5"},
+    {D3DFMT_A4R4G4B4, "D3DFMT_A4R4G4B4"},
+    {D3DFMT_R3G3B2, "D3DFMT_R3G3B2"},
+    {D3DFMT_A8, "D3DFMT_A8"},
+    {D3DFMT_A8R3G3B2, "D3DFMT_A8R3G3B2"},
+    {D3DFMT_X4R4G4B4, "D3DFMT_X4R4G4B4"},
+    {D3DFMT_A2B10G10R10, "D3DFMT_A2B10G10R10"},
+    {D3DFMT_A8B8G8R8, "D3DFMT_A8B8G8R8"},
+    {D3DFMT_X8B8G8R8, "D3DFMT_X8B8G8R8"},
+    {D3DFMT_G16R16, "D3DFMT_G16R16"},
+    {D3DFMT_A2R10G10B10, "D3DFMT_A2R10G10B10"},
+    {D3DFMT_A16B16G16R16, "D3DFMT_A16B16G16R16"},
+    {D3DFMT_A8P8, "D3DFMT_A8P8"},
+    {D3DFMT_P8, "D3DFMT_P8"},
+    {D3DFMT_L8, "D3DFMT_L8"},
+    {D3DFMT_A8L8, "D3DFMT_A8L8"},
+    {D3DFMT_A4L4, "D3DFMT_A4L4"},
+    {D3DFMT_V8U8, "D3DFMT_V8U8"},
+    {D3DFMT_L6V5U5, "D3DFMT_L6V5U5"},
+    {D3DFMT_X8L8V8U8, "D3DFMT_X8L8V8U8"},
+    {D3DFMT_Q8W8V8U8, "D3DFMT_Q8W8V8U8"},
+    {D3DFMT_V16U16, "D3DFMT_V16U16"},
+    {D3DFMT_A2W10V10U10, "D3DFMT_A2W10V10U10"},
+    {D3DFMT_UYVY, "D3DFMT_UYVY"},
+    {D3DFMT_R8G8_B8G8, "D3DFMT_R8G8_B8G8"},
+    {D3DFMT_YUY2, "D3DFMT_YUY2"},
+    {D3DFMT_G8R8_G8B8, "D3DFMT_G8R8_G8B8"},
+    {D3DFMT_DXT1, "D3DFMT_DXT1"},
+    {D3DFMT_DXT2, "D3DFMT_DXT2"},
+    {D3DFMT_DXT3, "D3DFMT_DXT3"},
+    {D3DFMT_DXT4, "D3DFMT_DXT4"},
+    {D3DFMT_DXT5, "D3DFMT_DXT5"},
+    {D3DFMT_D16_LOCKABLE, "D3DFMT_D16_LOCKABLE"},
+    {D3DFMT_D32, "D3DFMT_D32"},
+    {D3DFMT_D15S1, "D3DFMT_D15S1"},
+    {D3DFMT_D24S8, "D3DFMT_D24S8"},
+    {D3DFMT_D24X8, "D3DFMT_D24X8"},
+    {D3DFMT_D24X4S4, "D3DFMT_D24X4S4"},
+    {D3DFMT_D16, "D3DFMT_D16"},
+    {D3DFMT_D32F_LOCKABLE, "D3DFMT_D32F_LOCKABLE"},
+    {D3DFMT_D24FS8, "D3DFMT_D24FS8"},
+    {D3DFMT_L16, "D3DFMT_L16"},
+    {D3DFMT_Q16W16V16U16, "D3DFMT_Q16W16V16U16"},
+    {D3DFMT_R16F, "D3DFMT_R16F"},
+    {D3DFMT_G16R16F, "D3DFMT_G16R16F"},
+    {D3DFMT_A16B16G16R16F, "D3DFMT_A16B16G16R16F"},
+    {D3DFMT_R32F, "D3DFMT_R32F"},
+    {D3DFMT_G32R32F, "D3DFMT_G32R32F"},
+    {D3DFMT_A32B32G32R32F, "D3DFMT_A32B32G32R32F"},
+    {D3DFMT_CxV8U8, "D3DFMT_CxV8U8"},
+    {kFormatAL16, "AL16"},
+    {kFormatR16, " R16"},
+};
+
+constexpr NamedCode kResourceTypeNames[] = {
+    {D3DRTYPE_SURFACE, "D3DRTYPE_SURFACE"},
+    {D3DRTYPE_VOLUME, "D3DRTYPE_VOLUME"},
+    {D3DRTYPE_TEXTURE, "D3DRTYPE_TEXTURE"},
+    {D3DRTYPE_VOLUMETEXTURE, "D3DRTYPE_VOLUMETEXTURE"},
+    {D3DRTYPE_CUBETEXTURE, "D3DRTYPE_CUBETEXTURE"},
+};
+
+constexpr NamedCode kHresultNames[] = {
+    {static_cast<uint32_t>(S_OK), "S_OK"},
+    {static_cast<uint32_t>(E_FAIL), "E_FAIL"},
+    {static_cast<uint32_t>(E_OUTOFMEMORY), "E_OUTOFMEMORY"},
+    {static_cast<uint32_t>(D3DERR_INVALIDCALL), "D3DERR_INVALIDCALL"},
+    {static_cast<uint32_t>(D3DERR_NOTAVAILABLE), "D3DERR_NOTAVAILABLE"},
+    {static_cast<uint32_t>(ERR_UNRECOGNIZED_IMAGE), "ERR_UNRECOGNIZED_IMAGE"},
+};
+
+template <size_t N>
+const char* Lookup(const NamedCode (&table)[N], uint32_t code)
+{
+    for (const NamedCode& entry : table) {
+        if (entry.code == code) {
+            return entry.name;
+        }
+    }
+    return nullptr;
+}
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+}  // namespace
+
+std::string FormatName(uint32_t format)
+{
+    const char* name = Lookup(kFormatNames, format);
+    return name != nullptr ? name : Hex(format);
+}
+
+std::string ResourceTypeName(uint32_t type)
+{
+    const char* name = Lookup(kResourceTypeNames, type);
+    return name != nullptr ? name : std::to_string(type);
+}
+
+std::string HresultName(int32_t hr)
+{
+    const char* name = Lookup(kHresultNames, static_cast<uint32_t>(hr));
+    std::string hex = Hex(static_cast<uint32_t>(hr));
+    return name != nullptr ? std::string(name) + " (" + hex + ")" : hex;
+}
