@@ -1,0 +1,273 @@
+// ACC_RASTER as a whole, through the call log: what a frame issues, how the
+// opaque pass cuts batches, fog, failures inside a flush, and lists longer
+// than the batch.
+#include "raster_fixture.h"
+
+#include <limits>
+
+namespace {
+
+using RasterDriverTest = RasterTest;
+
+// The short names of the recorded device calls, without the render states.
+std::vector<std::string> Sequence()
+{
+    std::vector<std::string> names;
+    for (const D3DStandInCall& call : D3DStandInCalls()) {
+        if (call.method.rfind("IDirect3DDevice9::", 0) != 0) continue;
+        const std::string name = call.method.substr(std::string("IDirect3DDevice9::").size());
+        if (name == "SetRenderState" || name == "SetTransform") continue;
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Every SetRenderState of the frame as "state=value".
+std::vector<std::string> RenderStates()
+{
+    std::vector<std::string> states;
+    for (const D3DStandInCall& call : D3DStandInCalls())
+        if (call.method == "IDirect3DDevice9::SetRenderState")
+            states.push_back(std::to_string(call.args.at(0)) + "=" + std::to_string(call.args.at(1)));
+    return states;
+}
+
+TEST_F(RasterDriverTest, NothingIsIssuedBeforeTheDeviceExists)
+{
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4)};
+    EXPECT_EQ(Raster(), 0) << "not started";
+    EXPECT_TRUE(Calls().empty());
+
+    ASSERT_EQ(START(Zot()), 1);
+    EXPECT_EQ(Raster(), 0) << "started, view 0 not made";
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(RasterDriverTest, NothingIsIssuedAfterViewZeroIsReleased)
+{
+    Start();
+    ACC_RELEASEVIEW(Zot(), 0);
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4)};
+    EXPECT_EQ(Raster(), 0);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(RasterDriverTest, EmptyListStillClearsAndEndsTheScene)
+{
+    Start();
+    for (int count : {0, -3}) {
+        m_cells.clear();
+        Zot()->cellCount = count;
+        Zot()->cells = nullptr;
+        D3DStandInRecordCalls(true);
+        D3DStandInClearCalls();
+        EXPECT_EQ(ACC_RASTER(Zot(), 0, 0x00030201u), 1);
+        D3DStandInRecordCalls(false);
+        EXPECT_EQ(Sequence(), (std::vector<std::string>{"BeginScene", "SetViewport", "SetViewport", "Clear",
+                                                         "SetViewport", "Clear", "EndScene"}))
+            << "count " << count;
+        EXPECT_EQ(Texts("Clear"), (std::vector<std::string>{"Clear(0, null, 1, 4278256131, 0, 0)",
+                                                             "Clear(0, null, 2, 0, 1, 0)"}));
+        const std::vector<std::string> states = RenderStates();
+        ASSERT_FALSE(states.empty());
+        EXPECT_EQ(states.back(), "28=0") << "fog off is the frame's last state";
+    }
+}
+
+TEST_F(RasterDriverTest, FrameAndPassStatesInOrder)
+{
+    Start();
+    ASSERT_EQ(Raster(), 1);
+    const std::vector<std::string> want = {
+        "23=4", "15=0", "25=8", "29=0", "27=0", "171=1", "19=5", "20=6",  // frame states
+        "7=1",  "14=1", "137=0", "22=1", "128=4",                          // pass states
+        "28=0",                                                             // fog off
+    };
+    EXPECT_EQ(RenderStates(), want);
+    const std::vector<D3DStandInCall> calls = Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(Texts("SetTransform").size(), 3u);
+}
+
+TEST_F(RasterDriverTest, ProjectionTakesFogFromW)
+{
+    Start();
+    ASSERT_EQ(Raster(), 1);
+    for (const D3DStandInCall& call : Calls()) {
+        if (call.method != "IDirect3DDevice9::SetTransform" || call.args.at(0) != D3DTS_PROJECTION) continue;
+        ASSERT_EQ(call.args.size(), 18u);
+        const float want[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(call.args[2 + i], FloatBits(want[i])) << "element " << i;
+    }
+}
+
+TEST_F(RasterDriverTest, TexturesAABIssueTwoDraws)
+{
+    Start();
+    tagZOTTEXTURE* a = MakeTexture(0xFFFF0000u);
+    tagZOTTEXTURE* b = MakeTexture(0xFF00FF00u);
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4)};
+    m_cells[0].textureRecord = a;
+    m_cells[1].textureRecord = a;
+    m_cells[2].textureRecord = b;
+    ASSERT_EQ(Raster(), 1);
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{2, 1}));
+    EXPECT_EQ(Texts("SetTexture").size(), 2u);
+    // Vertex format and stream are bound before every draw.
+    EXPECT_EQ(Sequence(), (std::vector<std::string>{"BeginScene", "SetViewport", "SetViewport", "Clear", "SetViewport",
+                                                     "Clear", "SetTexture", "SetFVF", "SetStreamSource",
+                                                     "DrawIndexedPrimitive", "SetTexture", "SetFVF", "SetStreamSource",
+                                                     "DrawIndexedPrimitive", "EndScene"}));
+}
+
+TEST_F(RasterDriverTest, OutlineBetweenTwoACellsCutsTheBatch)
+{
+    Start();
+    tagZOTTEXTURE* a = MakeTexture(0xFFFF0000u);
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4)};
+    m_cells[0].textureRecord = a;
+    m_cells[1].flags = CELL_OUTLINE;
+    m_cells[2].textureRecord = a;
+    ASSERT_EQ(Raster(), 1);
+    EXPECT_EQ(Sequence(), (std::vector<std::string>{"BeginScene", "SetViewport", "SetViewport", "Clear", "SetViewport",
+                                                     "Clear", "SetTexture", "SetFVF", "SetStreamSource",
+                                                     "DrawIndexedPrimitive", "SetTexture", "SetTexture", "SetFVF",
+                                                     "DrawPrimitiveUP", "SetTexture", "SetFVF", "SetStreamSource",
+                                                     "DrawIndexedPrimitive", "EndScene"}));
+    EXPECT_EQ(Texts("SetTexture"), (std::vector<std::string>{"SetTexture(0, ptr)", "SetTexture(0, null)",
+                                                              "SetTexture(0, null)", "SetTexture(0, ptr)"}));
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{1, 1}));
+}
+
+TEST_F(RasterDriverTest, TranslucentCellWithThePendingTextureIsSetAsideWithoutAFlush)
+{
+    Start();
+    tagZOTTEXTURE* a = MakeTexture(0xFFFF0000u);
+    tagZOTTEXTURE* b = MakeTexture(0xFF00FF00u);
+    for (tagZOTTEXTURE* second : {a, b}) {
+        m_cells = {MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4)};
+        m_cells[0].textureRecord = a;
+        m_cells[1].textureRecord = second;
+        m_cells[1].translucent = 1;
+        m_cells[2].textureRecord = a;
+        ASSERT_EQ(Raster(), 1);
+        // Same texture: one opaque batch of two, then the translucent one.
+        // Another texture: the pending batch is drawn first.
+        const std::vector<uint64_t> want =
+            second == a ? std::vector<uint64_t>{2, 1} : std::vector<uint64_t>{1, 1, 1};
+        EXPECT_EQ(DrawnTriangleCounts(), want);
+    }
+}
+
+TEST_F(RasterDriverTest, FogStatesUseTheViewsOffsetOnTheStartOnly)
+{
+    Start();
+    Zot()->fogSwitch = 0.0;
+    Zot()->viewFog[0].viewFogOffset = 5.0;
+    Zot()->fogStart = 100.0;
+    Zot()->fogEnd = 500.0;
+    ASSERT_EQ(Raster(0x00332211u), 1);
+    const std::vector<std::string> states = RenderStates();
+    const std::vector<std::string> tail(states.end() - 5, states.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"35=3", "34=" + std::to_string(0xFF112233u),
+                                               "36=" + std::to_string(FloatBits(95.0f)),
+                                               "37=" + std::to_string(FloatBits(500.0f)), "28=1"}));
+    EXPECT_TRUE(State().fogThisFrame);
+    EXPECT_TRUE(State().fogEnabled);
+}
+
+TEST_F(RasterDriverTest, NanFogSwitchTurnsFogOn)
+{
+    Start();
+    Zot()->fogSwitch = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_EQ(Raster(), 1);
+    EXPECT_EQ(RenderStates().back(), "28=1");
+}
+
+TEST_F(RasterDriverTest, NoFogCellSwitchesFogOffForTheWholeBatch)
+{
+    Start();
+    Zot()->fogSwitch = 0.0;
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4)};
+    m_cells[1].flags = CELL_NO_FOG;
+    ASSERT_EQ(Raster(), 1);
+    // One batch: the plain cell leaves fog on (nothing issued), the no-fog
+    // cell turns it off, the plain one after it on again; the draw sees the last.
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{3}));
+    std::vector<std::string> fogSwitches;
+    for (const std::string& state : RenderStates())
+        if (state.rfind("28=", 0) == 0) fogSwitches.push_back(state);
+    EXPECT_EQ(fogSwitches, (std::vector<std::string>{"28=1", "28=0", "28=1"}));
+
+    m_cells.pop_back();
+    ASSERT_EQ(Raster(), 1);
+    EXPECT_EQ(StateBeforeDraw(D3DRS_FOGENABLE, 0), 0) << "the batch holding both cells is drawn without fog";
+}
+
+TEST_F(RasterDriverTest, FailedLockIsReportedAndStillDraws)
+{
+    Start();
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4)};
+    D3DStandInInjectFault("IDirect3DVertexBuffer9::Lock", D3DERR_INVALIDCALL);
+    ASSERT_EQ(Raster(), 1);
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{1}));
+    const std::vector<StandInMessageBox> boxes = StandInMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "LockVertex : D3DERR_INVALIDCALL");
+    EXPECT_EQ(boxes[0].caption, "Microsoft DirectX9");
+    EXPECT_EQ(boxes[0].owner, Zot()->hWnd);
+    EXPECT_EQ(State().errorCount, 1);
+}
+
+TEST_F(RasterDriverTest, FailedStreamBindingIsReportedAndDrawsNothing)
+{
+    Start();
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4)};
+    D3DStandInInjectFault("IDirect3DDevice9::SetStreamSource", D3DERR_DEVICELOST);
+    ASSERT_EQ(Raster(), 1);
+    EXPECT_TRUE(DrawnTriangleCounts().empty());
+    const std::vector<StandInMessageBox> boxes = StandInMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "SetVertex : D3DERR_DEVICELOST");
+    // The next frame draws again.
+    ASSERT_EQ(Raster(), 1);
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{1}));
+}
+
+TEST_F(RasterDriverTest, ListsLongerThanTheBatchAreDrawnInSeveralBatches)
+{
+    Start(4);
+    for (bool translucent : {false, true}) {
+        m_cells.assign(10, MakeCell(0, 0, 4, 0, 0, 4));
+        for (CellRecord& cell : m_cells) cell.translucent = translucent ? 1 : 0;
+        ASSERT_EQ(Raster(), 1);
+        EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{4, 4, 2})) << (translucent ? "translucent" : "opaque");
+        EXPECT_EQ(State().drawBuffers.triangleCount, 0);
+    }
+}
+
+TEST_F(RasterDriverTest, CellsOfOtherViewsUseThatViewsFogOffset)
+{
+    Start();
+    Zot()->views[2].drawWidth = 8;
+    Zot()->views[2].drawHeight = 8;
+    Zot()->views[2].width = 8;
+    Zot()->views[2].height = 8;
+    ASSERT_EQ(ACC_MAKEVIEW(Zot(), 2), 1);
+    Zot()->fogSwitch = 1.0;
+    Zot()->fogStart = 50.0;
+    Zot()->viewFog[0].viewFogOffset = 1.0;
+    Zot()->viewFog[2].viewFogOffset = 20.0;
+    D3DStandInRecordCalls(true);
+    D3DStandInClearCalls();
+    ASSERT_EQ(ACC_RASTER(Zot(), 2, 0), 1);
+    D3DStandInRecordCalls(false);
+    EXPECT_EQ(State().currentView, 2);
+    bool found = false;
+    for (const std::string& state : RenderStates())
+        if (state == "36=" + std::to_string(FloatBits(30.0f))) found = true;
+    EXPECT_TRUE(found) << "fog start 50 - 20";
+    EXPECT_EQ(Texts("SetViewport").front().rfind("SetViewport({0, 0, 8, 8,", 0), 0u) << Texts("SetViewport").front();
+}
+
+}  // namespace

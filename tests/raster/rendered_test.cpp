@@ -1,0 +1,119 @@
+// Whole frames rendered by the stand-in device and read back: opaque depth
+// order, translucency and the two blend kinds, fog, and the clip mask.
+#include "raster_fixture.h"
+
+namespace {
+
+using RenderedTest = RasterTest;
+
+// Channel of 0x00RRGGBB.
+int Channel(uint32_t pixel, int shift)
+{
+    return static_cast<int>((pixel >> shift) & 0xFF);
+}
+
+void ExpectNear(uint32_t have, uint32_t want, int tolerance, const char* what)
+{
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(Channel(have, shift), Channel(want, shift), tolerance)
+            << what << ": have 0x" << std::hex << have << ", want 0x" << want;
+}
+
+TEST_F(RenderedTest, NearerOpaqueCellWinsWhateverTheListOrder)
+{
+    Start();
+    m_cells = {MakeFullCell(0, 20, 1, 0x00FF00), MakeFullCell(0, 80, 1, 0xFF0000)};
+    ASSERT_EQ(Raster(), 1);
+    EXPECT_EQ(Pixels().At(2, 2), 0x00FF00u);
+    EXPECT_EQ(Pixels().At(14, 14), 0x000000u) << "the other half is background";
+}
+
+TEST_F(RenderedTest, TranslucentKindsOverAnOpaqueCell)
+{
+    Start();
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int transparency;
+        uint32_t cellColour;
+        uint32_t want;
+    };
+    // Under: opaque grey 0x808080 over the whole view.
+    const Case cases[] = {
+        // alpha 128/255 of white over grey
+        {"alpha", 0, 127, 0xFFFFFF, 0xC0C0C0},
+        // ONE * src + dest * (1 - src): 0x40 + 0x80 * (1 - 0x40/255)
+        {"add", CELL_BLEND_ADD, 0, 0x404040, 0xA0A0A0},
+        // dest * (1 - src) - 0: 0x80 * (1 - 0x40/255)
+        {"sub", CELL_BLEND_SUB, 0, 0x404040, 0x606060},
+    };
+    for (const Case& c : cases) {
+        m_cells = {MakeFullCell(0, 50, 1, 0x808080), MakeFullCell(1, 50, 1, 0x808080),
+                   MakeFullCell(0, 10, 5, c.cellColour, c.transparency)};
+        m_cells[2].flags = c.flags;
+        m_cells[2].translucent = 1;
+        ASSERT_EQ(Raster(), 1);
+        ExpectNear(Pixels().At(2, 2), c.want, 2, c.name);
+        EXPECT_EQ(Pixels().At(14, 14), 0x808080u) << c.name;
+    }
+}
+
+TEST_F(RenderedTest, TranslucentCellsBlendFarToNear)
+{
+    Start();
+    // Red far, blue near, both half transparent, over black; listed near first.
+    m_cells = {MakeFullCell(0, 10, 5, 0x0000FF, 127), MakeFullCell(0, 20, 50, 0xFF0000, 127)};
+    for (CellRecord& cell : m_cells) cell.translucent = 1;
+    ASSERT_EQ(Raster(), 1);
+    const uint32_t pixel = Pixels().At(2, 2);
+    EXPECT_NEAR(Channel(pixel, 16), 0x40, 3) << "red drawn first, then halved by blue";
+    EXPECT_NEAR(Channel(pixel, 0), 0x80, 3);
+}
+
+TEST_F(RenderedTest, FogFadesFarCellsToTheBackground)
+{
+    Start();
+    Zot()->fogSwitch = 0.0;
+    Zot()->fogStart = 10.0;
+    Zot()->fogEnd = 110.0;
+    // Textured cells carry their w (rhw = 1/w): w 60 is half fogged.
+    tagZOTTEXTURE* white = MakeTexture(0xFFFFFFFFu);
+    m_cells = {MakeFullCell(0, 10, 60, 0xFFFFFF), MakeFullCell(1, 10, 60, 0xFFFFFF)};
+    for (CellRecord& cell : m_cells) cell.textureRecord = white;
+    m_cells[1].flags = CELL_NO_FOG | CELL_KEEP_ORDER;
+    ASSERT_EQ(Raster(0x000000FFu), 1);  // red background and fog
+    // One batch: the no-fog cell, last, leaves fog off for both.
+    ExpectNear(Pixels().At(2, 2), 0xFFFFFF, 1, "batch drawn without fog");
+
+    m_cells[1].flags = CELL_KEEP_ORDER;
+    ASSERT_EQ(Raster(0x000000FFu), 1);
+    ExpectNear(Pixels().At(2, 2), 0xFF8080, 3, "half fogged");
+}
+
+TEST_F(RenderedTest, ClipMaskHidesEverythingOutsideItsQuadrilateral)
+{
+    Start(64, "[CLIPMASK]\nColor=0\nLeftTopX=25\nLeftTopY=25\nRightTopX=75\nRightTopY=25\n"
+              "LeftBottomX=25\nLeftBottomY=75\nRightBottomX=75\nRightBottomY=75\n");
+    m_cells = {MakeFullCell(0, 50, 1, 0xFFFFFF), MakeFullCell(1, 50, 1, 0xFFFFFF)};
+    ASSERT_EQ(Raster(0x00FF0000u), 1);
+    const D3DStandInPlane pixels = Pixels();
+    EXPECT_EQ(pixels.At(8, 8), 0xFFFFFFu) << "inside";
+    EXPECT_EQ(pixels.At(1, 1), 0x000000u) << "outside: the black mask";
+    EXPECT_EQ(pixels.At(14, 8), 0x000000u);
+    EXPECT_EQ(pixels.At(8, 14), 0x000000u);
+    // The mask's eight triangles joined the first untextured batch.
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{10}));
+}
+
+TEST_F(RenderedTest, ClipMaskFitsASmallBatch)
+{
+    Start(3, "[CLIPMASK]\nColor=0\nLeftTopX=25\nLeftTopY=25\nRightTopX=75\nRightTopY=25\n"
+             "LeftBottomX=25\nLeftBottomY=75\nRightBottomX=75\nRightBottomY=75\n");
+    m_cells.clear();
+    ASSERT_EQ(Raster(0x00FFFFFFu), 1);
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{3, 3, 2}));
+    EXPECT_EQ(Pixels().At(1, 1), 0x000000u);
+    EXPECT_EQ(Pixels().At(8, 8), 0xFFFFFFu) << "background inside";
+}
+
+}  // namespace
