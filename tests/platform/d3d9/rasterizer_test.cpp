@@ -813,6 +813,24 @@ TEST(TextureSampling, UnsupportedFormatSamplesMagenta) {
     EXPECT_EQ(DecodeTexel(D3DFMT_V16U16, level, 0, 0), kUnsupportedTexel);
 }
 
+TEST(TextureSampling, UnsupportedFormatWarnsOncePerFormat) {
+    // Q16W16V16U16 is used by no other test, so its first warning is ours.
+    const std::vector<uint8_t> bytes(8, 0);
+    const TextureLevelView level = LevelOf(bytes, 1, 1, 8);
+    const TextureView view{D3DFMT_Q16W16V16U16, 1, &level};
+    RasterState state;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        const TextureSampler sampler(&view, state);
+        EXPECT_EQ(sampler.Sample(0.5f, 0.5f, 0.0f), kUnsupportedTexel);
+    }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string code = std::to_string(unsigned(D3DFMT_Q16W16V16U16));
+    const size_t first = printed.find(code);
+    ASSERT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(code, first + code.size()), std::string::npos) << printed;
+}
+
 TEST(TextureSampling, AddressModes) {
     struct Case {
         uint32_t mode;
