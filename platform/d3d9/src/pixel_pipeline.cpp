@@ -96,42 +96,32 @@ int32_t BlendAlphaFor(uint32_t op, const Rgba& diffuse, const Rgba& texel) {
     return op == D3DTOP_BLENDTEXTUREALPHA ? texel.a : diffuse.a;
 }
 
-// The factor a blend setting gives one colour channel (0..255). The back
-// buffer has no alpha channel, so destination alpha is 255.
-int32_t BlendFactor(uint32_t blend, int32_t srcChannel, int32_t srcAlpha, int32_t destChannel) {
+// The factors a blend setting gives the three colour channels (0..255). The
+// back buffer has no alpha channel, so destination alpha is 255.
+Rgba BlendFactors(uint32_t blend, const Rgba& src, const Rgba& dest) {
     constexpr int32_t kDestAlpha = 255;
     switch (blend) {
-    case D3DBLEND_ZERO: return 0;
-    case D3DBLEND_SRCCOLOR: return srcChannel;
-    case D3DBLEND_INVSRCCOLOR: return 255 - srcChannel;
-    case D3DBLEND_SRCALPHA: return srcAlpha;
-    case D3DBLEND_INVSRCALPHA: return 255 - srcAlpha;
-    case D3DBLEND_DESTALPHA: return kDestAlpha;
-    case D3DBLEND_INVDESTALPHA: return 255 - kDestAlpha;
-    case D3DBLEND_DESTCOLOR: return destChannel;
-    case D3DBLEND_INVDESTCOLOR: return 255 - destChannel;
-    case D3DBLEND_SRCALPHASAT: return std::min(srcAlpha, 255 - kDestAlpha);
-    default: return 255;  // D3DBLEND_ONE and the unsupported ones
+    case D3DBLEND_ZERO: return Rgba{0, 0, 0, 0};
+    case D3DBLEND_SRCCOLOR: return Rgba{src.r, src.g, src.b, 0};
+    case D3DBLEND_INVSRCCOLOR: return Rgba{255 - src.r, 255 - src.g, 255 - src.b, 0};
+    case D3DBLEND_SRCALPHA: return Rgba{src.a, src.a, src.a, 0};
+    case D3DBLEND_INVSRCALPHA: return Rgba{255 - src.a, 255 - src.a, 255 - src.a, 0};
+    case D3DBLEND_DESTALPHA: return Rgba{kDestAlpha, kDestAlpha, kDestAlpha, 0};
+    case D3DBLEND_INVDESTALPHA: return Rgba{255 - kDestAlpha, 255 - kDestAlpha, 255 - kDestAlpha, 0};
+    case D3DBLEND_DESTCOLOR: return Rgba{dest.r, dest.g, dest.b, 0};
+    case D3DBLEND_INVDESTCOLOR: return Rgba{255 - dest.r, 255 - dest.g, 255 - dest.b, 0};
+    case D3DBLEND_SRCALPHASAT: {
+        const int32_t f = std::min(src.a, 255 - kDestAlpha);
+        return Rgba{f, f, f, 0};
+    }
+    default: return Rgba{255, 255, 255, 0};  // D3DBLEND_ONE and the unsupported ones
     }
 }
 
 bool SupportedBlend(uint32_t blend) { return blend >= D3DBLEND_ZERO && blend <= D3DBLEND_SRCALPHASAT; }
 
-int32_t BlendChannel(uint32_t op, uint32_t srcBlend, uint32_t destBlend, int32_t s, int32_t sa, int32_t d) {
-    // MIN and MAX compare the unscaled colours; the factors play no part.
-    if (op == D3DBLENDOP_MIN) return std::min(s, d);
-    if (op == D3DBLENDOP_MAX) return std::max(s, d);
-    const int32_t sTerm = s * BlendFactor(srcBlend, s, sa, d);
-    const int32_t dTerm = d * BlendFactor(destBlend, s, sa, d);
-    int32_t sum;
-    switch (op) {
-    case D3DBLENDOP_SUBTRACT: sum = sTerm - dTerm; break;
-    case D3DBLENDOP_REVSUBTRACT: sum = dTerm - sTerm; break;
-    default: sum = sTerm + dTerm; break;
-    }
-    if (sum <= 0) return 0;
-    return Clamp255((sum + 127) / 255);
-}
+// A blended sum of products of two 0..255 values back to 0..255, rounded.
+uint32_t FinishBlend(int32_t sum) { return sum <= 0 ? 0u : uint32_t(std::min((sum + 127) / 255, 255)); }
 
 // What a stage argument reads, for the per-draw reduction of stage 0.
 enum class ArgValue : uint8_t { Diffuse, Texture, White, Other };
@@ -216,6 +206,7 @@ PixelPipeline::PixelPipeline(const RasterState& state, const TextureSampler& sam
     m_fogStart = state.fogStart;
     m_fogEnd = state.fogEnd;
     m_fogDensity = state.fogDensity;
+    m_fogScale = m_fogStart != m_fogEnd ? 1.0f / (m_fogEnd - m_fogStart) : 0.0f;
 
     m_alphaTest = state.alphaTestEnable != 0;
     m_alphaFunc = state.alphaFunc;
@@ -254,9 +245,8 @@ Rgba PixelPipeline::ApplyFog(const Rgba& color, const Fragment& fragment) const 
     case FogMode::Off: return color;
     case FogMode::Vertex: factor = float(fragment.specular.a) / 255.0f; break;
     case FogMode::Linear: {
-        const float range = m_fogEnd - m_fogStart;
         // An empty range is a step at the end distance.
-        factor = range != 0.0f ? (m_fogEnd - fragment.w) / range : (fragment.w < m_fogEnd ? 1.0f : 0.0f);
+        factor = m_fogStart != m_fogEnd ? (m_fogEnd - fragment.w) * m_fogScale : (fragment.w < m_fogEnd ? 1.0f : 0.0f);
         break;
     }
     case FogMode::Exp: factor = std::exp(-m_fogDensity * fragment.w); break;
@@ -278,10 +268,25 @@ Rgba PixelPipeline::ApplyFog(const Rgba& color, const Fragment& fragment) const 
 
 uint32_t PixelPipeline::Blend(const Rgba& source, uint32_t destWord) const {
     const Rgba dest = UnpackColor(destWord);
-    const int32_t r = BlendChannel(m_blendOp, m_srcBlend, m_destBlend, source.r, source.a, dest.r);
-    const int32_t g = BlendChannel(m_blendOp, m_srcBlend, m_destBlend, source.g, source.a, dest.g);
-    const int32_t b = BlendChannel(m_blendOp, m_srcBlend, m_destBlend, source.b, source.a, dest.b);
-    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+    // MIN and MAX compare the unscaled colours; the factors play no part.
+    if (m_blendOp == D3DBLENDOP_MIN || m_blendOp == D3DBLENDOP_MAX) {
+        const bool min = m_blendOp == D3DBLENDOP_MIN;
+        const uint32_t r = uint32_t(min ? std::min(source.r, dest.r) : std::max(source.r, dest.r));
+        const uint32_t g = uint32_t(min ? std::min(source.g, dest.g) : std::max(source.g, dest.g));
+        const uint32_t b = uint32_t(min ? std::min(source.b, dest.b) : std::max(source.b, dest.b));
+        return (r << 16) | (g << 8) | b;
+    }
+    const Rgba sf = BlendFactors(m_srcBlend, source, dest);
+    const Rgba df = BlendFactors(m_destBlend, source, dest);
+    const int32_t sr = source.r * sf.r, sg = source.g * sf.g, sb = source.b * sf.b;
+    const int32_t dr = dest.r * df.r, dg = dest.g * df.g, db = dest.b * df.b;
+    int32_t r, g, b;
+    switch (m_blendOp) {
+    case D3DBLENDOP_SUBTRACT: r = sr - dr, g = sg - dg, b = sb - db; break;
+    case D3DBLENDOP_REVSUBTRACT: r = dr - sr, g = dg - sg, b = db - sb; break;
+    default: r = sr + dr, g = sg + dg, b = sb + db; break;
+    }
+    return (FinishBlend(r) << 16) | (FinishBlend(g) << 8) | FinishBlend(b);
 }
 
 }  // namespace d3d9standin

@@ -100,6 +100,7 @@ private:
     FogMode m_fogMode = FogMode::Off;
     Rgba m_fogColor;
     float m_fogStart = 0, m_fogEnd = 1, m_fogDensity = 1;
+    float m_fogScale = 1;  // 1 / (end - start)
     bool m_alphaTest = false;
     uint32_t m_alphaFunc = D3DCMP_ALWAYS, m_alphaRef = 0;
     bool m_depthTest = false;

@@ -12,7 +12,14 @@ namespace {
 
 uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
 uint32_t Read32(const uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // On a little-endian host the word is the bytes as they are: one load.
+    uint32_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+#else
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+#endif
 }
 uint64_t Read64(const uint8_t* p) { return uint64_t(Read32(p)) | (uint64_t(Read32(p + 4)) << 32); }
 float ReadFloat(const uint8_t* p) {
@@ -340,6 +347,8 @@ TextureSampler::TextureSampler(const TextureView* texture, const RasterState& st
     m_valid = usable > 0;
     if (!m_valid) return;
     m_decodable = CanDecodeFormat(m_format);
+    m_argb32 = m_format == D3DFMT_A8R8G8B8 || m_format == D3DFMT_X8R8G8B8;
+    m_alphaFill = m_format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
     if (!m_decodable) WarnUnsupported(m_format);
     m_width0 = m_levels[0].width;
     m_height0 = m_levels[0].height;
@@ -350,15 +359,22 @@ TextureSampler::TextureSampler(const TextureView* texture, const RasterState& st
     m_needsLod = m_mipMapped || m_magLinear != m_minLinear;
     m_addressU = state.addressU;
     m_addressV = state.addressV;
+    m_border = m_addressU == D3DTADDRESS_BORDER || m_addressV == D3DTADDRESS_BORDER;
 }
 
-uint32_t TextureSampler::Fetch(const TextureLevelView& level, int x, int y) const {
-    if (x < 0 || y < 0) return 0;  // border colour: transparent black
+namespace {
+
+// AddressTexel with the common in-range case inline.
+inline int Address(int index, int size, uint32_t mode) {
+    return unsigned(index) < unsigned(size) ? index : AddressTexel(index, size, mode);
+}
+
+}  // namespace
+
+inline uint32_t TextureSampler::Fetch(const TextureLevelView& level, int x, int y) const {
+    if (m_border && (x < 0 || y < 0)) return 0;  // border colour: transparent black
     // The 32-bit layouts the device usually holds skip the format dispatch.
-    if (m_format == D3DFMT_A8R8G8B8) return Read32(level.bits + size_t(y) * size_t(level.pitchBytes) + 4 * size_t(x));
-    if (m_format == D3DFMT_X8R8G8B8) {
-        return Read32(level.bits + size_t(y) * size_t(level.pitchBytes) + 4 * size_t(x)) | 0xFF000000u;
-    }
+    if (m_argb32) return Read32(level.bits + size_t(y) * size_t(level.pitchBytes) + 4 * size_t(x)) | m_alphaFill;
     return DecodeTexel(m_format, level, x, y);
 }
 
@@ -368,8 +384,8 @@ uint32_t TextureSampler::SampleLevel(int levelIndex, float u, float v, bool line
     const float tx = u * float(level.width);
     const float ty = v * float(level.height);
     if (!linear) {
-        return Fetch(level, AddressTexel(FloorToInt(tx), level.width, m_addressU),
-                     AddressTexel(FloorToInt(ty), level.height, m_addressV));
+        return Fetch(level, Address(FloorToInt(tx), level.width, m_addressU),
+                     Address(FloorToInt(ty), level.height, m_addressV));
     }
     const float sx = tx - 0.5f, sy = ty - 0.5f;
     const int ix = FloorToInt(sx), iy = FloorToInt(sy);
@@ -378,8 +394,8 @@ uint32_t TextureSampler::SampleLevel(int levelIndex, float u, float v, bool line
     const float fracY = std::min(std::max(0.0f, sy - float(iy)), 1.0f);
     const uint32_t fx = uint32_t(fracX * 256.0f + 0.5f);
     const uint32_t fy = uint32_t(fracY * 256.0f + 0.5f);
-    const int x0 = AddressTexel(ix, level.width, m_addressU), x1 = AddressTexel(ix + 1, level.width, m_addressU);
-    const int y0 = AddressTexel(iy, level.height, m_addressV), y1 = AddressTexel(iy + 1, level.height, m_addressV);
+    const int x0 = Address(ix, level.width, m_addressU), x1 = Address(ix + 1, level.width, m_addressU);
+    const int y0 = Address(iy, level.height, m_addressV), y1 = Address(iy + 1, level.height, m_addressV);
     return Bilerp(Fetch(level, x0, y0), Fetch(level, x1, y0), Fetch(level, x0, y1), Fetch(level, x1, y1), fx, fy);
 }
 
