@@ -32,7 +32,12 @@ void RebuildDeviceTextures(tagZOT* zot)
     for (tagZOTTEXTURE& slot : zot->textures) {
         if (slot.inUse == 0) continue;
         if (slot.texture) {
-            RecreateTextureFromKeptImage(slot);  // a failure keeps the old pointer
+            // The old texture belongs to the lost device (and keeps it alive):
+            // it is released whether or not a new one could be made, so that
+            // no cell ever binds a texture of another device.
+            IDirect3DTexture9* lost = slot.texture;
+            if (!RecreateTextureFromKeptImage(slot)) slot.texture = nullptr;
+            if (slot.texture != lost) lost->Release();
         } else if (zot->reloadTextureProc) {
             zot->reloadTextureProc(zot, &slot);
         }

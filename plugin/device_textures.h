@@ -12,10 +12,13 @@ void* AllocateKeptImage(size_t bytes);
 void FreeKeptImage(void* image);
 
 // Recreates `slot`'s texture on the current device from its kept image,
-// storing the new texture into slot.texture on success. Returns whether it did.
+// storing the new texture into slot.texture on success (the old pointer is
+// left for the caller). Returns whether it did.
 bool RecreateTextureFromKeptImage(tagZOTTEXTURE& slot);
 
 // After the device has been made again: every slot in use with a texture is
-// recreated from its kept image; every slot in use without one is handed to
-// the host's reloadTextureProc. Slots not in use are not touched.
+// recreated from its kept image and its old texture (of the lost device)
+// released; when that fails the slot's texture becomes null. Every slot in
+// use without a texture is handed to the host's reloadTextureProc. Slots not
+// in use are not touched.
 void RebuildDeviceTextures(tagZOT* zot);

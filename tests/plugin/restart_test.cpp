@@ -87,6 +87,26 @@ TEST_F(RestartTest, TextureSlotsWithoutTextureGoBackToTheHostAfterTheViews)
     EXPECT_EQ(m_callbackLog, (std::vector<std::string>{"make 0", "reload 2", "reload 10", "reload 499"}));
 }
 
+TEST_F(RestartTest, LoadedTextureIsRebuiltWithoutCallbackAndTheLostOneReleased)
+{
+    StartWithViewZero(4);
+    tagZOTTEXTURE& slot = m_zot->textures[6];
+    slot.inUse = 1;
+    ASSERT_EQ(g_pluginState.device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &slot.texture, nullptr),
+              S_OK);
+    IDirect3DTexture9* lost = slot.texture;
+    RESTART(Zot(), 0);
+    m_callbackLog.clear();
+    RESTART(Zot(), 1);
+    EXPECT_EQ(m_callbackLog, (std::vector<std::string>{"make 0"}));
+    EXPECT_NE(slot.texture, lost);
+    // The lost device is gone with its texture: one device, and at most the rebuilt texture.
+    const D3DStandInLiveCounts live = D3DStandInLiveObjects();
+    EXPECT_EQ(live.devices, 1) << D3DStandInDescribeLive();
+    EXPECT_EQ(live.textures, slot.texture ? 1 : 0) << D3DStandInDescribeLive();
+    ACC_DELETETEXTURE(Zot(), &slot);
+}
+
 TEST_F(RestartTest, DeleteTextureWithNullRecordDoesNothing)
 {
     EXPECT_EQ(ACC_DELETETEXTURE(Zot(), nullptr), 1);
