@@ -61,7 +61,7 @@ void VertexBufferImpl::Destroy()
     if (!m_core.Alive()) return;
     m_store.Free();
     DeviceImpl* device = m_device;
-    m_core.Kill(this);
+    m_core.Kill(this, &DeleteShell<VertexBufferImpl>);
     device->ReleaseInternal();
 }
 
@@ -174,7 +174,7 @@ void IndexBufferImpl::Destroy()
     if (!m_core.Alive()) return;
     m_store.Free();
     DeviceImpl* device = m_device;
-    m_core.Kill(this);
+    m_core.Kill(this, &DeleteShell<IndexBufferImpl>);
     device->ReleaseInternal();
 }
 

@@ -239,8 +239,9 @@ void DeviceImpl::Destroy()
     if (m_depthBuffer) m_depthBuffer->Kill();
     m_vertices.clear();
     m_vertices.shrink_to_fit();
+    m_transforms.reset();  // the released shell is kept; its storage is not
     Direct3DImpl* d3d = m_d3d;
-    m_core.Kill(this);
+    m_core.Kill(this, &DeleteShell<DeviceImpl>);
     d3d->ReleaseInternal();
 }
 

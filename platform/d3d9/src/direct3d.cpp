@@ -65,7 +65,7 @@ ULONG Direct3DImpl::ReleaseInternal()
 {
     m_core.CheckAlive("Release");
     const ULONG count = m_core.Decrement();
-    if (count == 0) m_core.Kill(this);
+    if (count == 0) m_core.Kill(this, &DeleteShell<Direct3DImpl>);
     return count;
 }
 
@@ -94,7 +94,7 @@ ULONG WINAPI Direct3DImpl::Release()
     CallScope call(&m_core, "IDirect3D9::Release");
     const ULONG count = m_core.Decrement();
     call.FinishCount(count);
-    if (count == 0) m_core.Kill(this);
+    if (count == 0) m_core.Kill(this, &DeleteShell<Direct3DImpl>);
     return count;
 }
 

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <deque>
+#include <utility>
 
 namespace d3d9standin {
 
@@ -10,8 +11,8 @@ namespace {
 
 struct Registry {
     LiveCountsByKind live;
-    // Released shells stay reachable from here: they are never freed.
-    std::vector<const void*> zombies;
+    // Released shells, oldest first, with the function that deletes each.
+    std::deque<std::pair<const void*, void (*)(const void*)>> zombies;
 };
 
 Registry& TheRegistry()
@@ -47,14 +48,20 @@ ULONG ObjectCore::Decrement()
     return --m_count;
 }
 
-void ObjectCore::Kill(const void* shell)
+void ObjectCore::Kill(const void* shell, void (*deleter)(const void*))
 {
     if (!m_alive) return;
     m_alive = false;
     m_count = 0;
     Registry& registry = TheRegistry();
     if (m_kind != ObjectKind::Part) --registry.live.counts[static_cast<int>(m_kind)];
-    registry.zombies.push_back(shell);
+    if (!deleter) return;
+    registry.zombies.emplace_back(shell, deleter);
+    if (registry.zombies.size() > kMaxZombies) {
+        const auto oldest = registry.zombies.front();
+        registry.zombies.pop_front();
+        oldest.second(oldest.first);
+    }
 }
 
 LiveCountsByKind LiveCounts() { return TheRegistry().live; }

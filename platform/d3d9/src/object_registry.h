@@ -1,11 +1,14 @@
 // Reference counts, live-object counts and released objects ("zombies") of
 // the software device. An object whose count reaches zero frees what it owns
 // but keeps its shell, so that any later call on it can abort with a message
-// naming the interface and the method instead of touching freed memory.
+// naming the interface and the method instead of touching freed memory. The
+// most recent kMaxZombies shells are kept; older ones are deleted, so that
+// long benchmark runs do not grow without bound.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace d3d9standin {
@@ -44,8 +47,9 @@ public:
     // Returns the new count; the caller destroys the object when it is 0.
     ULONG Decrement();
     // Marks the object released: it no longer counts as live and its shell is
-    // kept (never freed) so that later calls can be caught.
-    void Kill(const void* shell);
+    // kept so that later calls can be caught. `deleter` frees the shell once
+    // it is old enough; null for parts, which their owner's shell holds.
+    void Kill(const void* shell, void (*deleter)(const void*));
 
 private:
     ObjectKind m_kind;
@@ -53,6 +57,15 @@ private:
     ULONG m_count = 1;
     bool m_alive = true;
 };
+
+constexpr size_t kMaxZombies = 4096;
+
+// Deleter of a shell of type T, for ObjectCore::Kill.
+template <class T>
+void DeleteShell(const void* shell)
+{
+    delete static_cast<const T*>(shell);
+}
 
 struct LiveCountsByKind {
     int counts[6] = {};

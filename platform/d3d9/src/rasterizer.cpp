@@ -178,8 +178,13 @@ int ClipToGuardBand(const Point* in, int count, Point* out) {
                 const Point& a = ordered ? p : q;
                 const Point& b = ordered ? q : p;
                 const double ca = axis ? a.y : a.x, cb = axis ? b.y : b.x;
-                const double t = (sign * kGuardBand - ca) / (cb - ca);
-                dst[dstCount++] = Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                const double boundary = sign * kGuardBand;
+                const double t = (boundary - ca) / (cb - ca);
+                // The crossing lies on the plane exactly; only the other
+                // coordinate is interpolated.
+                const Point crossing =
+                    axis ? Point{a.x + (b.x - a.x) * t, boundary} : Point{boundary, a.y + (b.y - a.y) * t};
+                dst[dstCount++] = crossing;
             }
         }
         src = dst;
@@ -303,31 +308,12 @@ bool PlaneUsable(const PixelPlane& plane) {
     return plane.pixels != nullptr && plane.width > 0 && plane.height > 0 && plane.pitchPixels >= plane.width;
 }
 
-// Liang-Barsky clip of the segment p + t (q - p) to the guard band; returns
-// false when nothing is left.
-bool ClipSegment(float px, float py, float qx, float qy, float& t0, float& t1) {
-    t0 = 0.0f;
-    t1 = 1.0f;
-    const float d[2] = {qx - px, qy - py};
-    const float p[2] = {px, py};
-    for (int axis = 0; axis < 2; ++axis) {
-        for (float sign : {1.0f, -1.0f}) {
-            // Keep sign * (p + t d) <= guard.
-            const float num = kGuardBand - sign * p[axis];
-            const float den = sign * d[axis];
-            if (den == 0.0f) {
-                if (num < 0.0f) return false;
-            } else if (den > 0.0f) {
-                t1 = std::min(t1, num / den);
-            } else {
-                t0 = std::max(t0, num / den);
-            }
-        }
-    }
-    return t0 <= t1;
+// Nearest pixel of a coordinate; coordinates far beyond any plane are pulled
+// in first so that the conversion is defined.
+int64_t RoundToPixel(double value) {
+    constexpr double kLimit = 1e12;
+    return int64_t(std::floor(std::clamp(value, -kLimit, kLimit) + 0.5));
 }
-
-int64_t RoundToPixel(float value) { return int64_t(std::floor(double(value) + 0.5)); }
 
 }  // namespace
 
@@ -389,17 +375,28 @@ uint64_t DrawLineStrip(const RasterState& state, PixelPlane& color, PixelPlane& 
             ctx.flatDiffuse = UnpackColor(p.diffuse);
             ctx.flatSpecular = UnpackColor(p.specular);
         }
-        float t0, t1;
-        if (!ClipSegment(p.x, p.y, q.x, q.y, t0, t1)) continue;
         const Attributes from = VertexAttributes(p), to = VertexAttributes(q);
-        const float dx = q.x - p.x, dy = q.y - p.y;
+        const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
         const bool xMajor = std::fabs(dx) >= std::fabs(dy);
-        const float major0 = xMajor ? p.x : p.y, majorDelta = xMajor ? dx : dy;
-        const float minor0 = xMajor ? p.y : p.x, minorDelta = xMajor ? dy : dx;
-        if (majorDelta == 0.0f) continue;
-        const int64_t c0 = RoundToPixel(major0 + majorDelta * t0);
-        const int64_t c1 = RoundToPixel(major0 + majorDelta * t1);
+        const double major0 = xMajor ? p.x : p.y, majorDelta = xMajor ? dx : dy;
+        const double minor0 = xMajor ? p.y : p.x, minorDelta = xMajor ? dy : dx;
+        if (majorDelta == 0.0) continue;
+        // Ends beyond the guard band are pulled onto it: the columns (rows)
+        // cut off lie outside every plane.
+        const int64_t c0 = RoundToPixel(std::clamp(major0, -double(kGuardBand), double(kGuardBand)));
+        const int64_t c1 = RoundToPixel(std::clamp(major0 + majorDelta, -double(kGuardBand), double(kGuardBand)));
         const int64_t dir = c1 >= c0 ? 1 : -1;
+        // Position along the segment of major coordinate c, and the minor
+        // coordinate's pixel there.
+        auto paramAt = [&](int64_t c) { return std::clamp((double(c) - major0) / majorDelta, 0.0, 1.0); };
+        auto minorAt = [&](double t) { return RoundToPixel(minor0 + minorDelta * t); };
+        if (!firstSet && c0 != c1) {
+            // Remember where the strip starts even when that pixel is clipped.
+            firstSet = true;
+            const int64_t m = minorAt(paramAt(c0));
+            firstX = xMajor ? c0 : m;
+            firstY = xMajor ? m : c0;
+        }
         // Only the columns (rows) inside the clip rectangle are walked.
         const int64_t lo = xMajor ? ctx.clip.x0 : ctx.clip.y0;
         const int64_t hi = (xMajor ? ctx.clip.x1 : ctx.clip.y1) - 1;
@@ -411,17 +408,11 @@ uint64_t DrawLineStrip(const RasterState& state, PixelPlane& color, PixelPlane& 
             first = std::max<int64_t>(first, c0 - hi);
             last = std::min<int64_t>(last, c0 - lo);
         }
-        if (!firstSet && c0 != c1) {
-            // Remember where the strip starts even when that pixel is clipped.
-            firstSet = true;
-            firstX = xMajor ? c0 : RoundToPixel(minor0 + minorDelta * ((float(c0) - major0) / majorDelta));
-            firstY = xMajor ? RoundToPixel(minor0 + minorDelta * ((float(c0) - major0) / majorDelta)) : c0;
-        }
         for (int64_t k = first; k <= last; ++k) {
             const int64_t c = c0 + k * dir;
-            const float t = std::clamp((float(c) - major0) / majorDelta, 0.0f, 1.0f);
-            const int64_t m = RoundToPixel(minor0 + minorDelta * t);
-            plot(xMajor ? c : m, xMajor ? m : c, from, to, t);
+            const double t = paramAt(c);
+            const int64_t m = minorAt(t);
+            plot(xMajor ? c : m, xMajor ? m : c, from, to, float(t));
         }
     }
 

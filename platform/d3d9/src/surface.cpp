@@ -92,7 +92,7 @@ void SurfaceImpl::Kill()
     m_storage.words.clear();
     m_storage.words.shrink_to_fit();
     m_locked = false;
-    m_core.Kill(this);
+    m_core.Kill(this, m_owner ? nullptr : &DeleteShell<SurfaceImpl>);
 }
 
 HRESULT WINAPI SurfaceImpl::QueryInterface(REFIID riid, void** ppvObj)

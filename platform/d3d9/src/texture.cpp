@@ -38,7 +38,7 @@ void TextureImpl::Destroy()
     if (!m_core.Alive()) return;
     for (auto& level : m_levels) level->Kill();
     DeviceImpl* device = m_device;
-    m_core.Kill(this);
+    m_core.Kill(this, &DeleteShell<TextureImpl>);
     device->ReleaseInternal();
 }
 
