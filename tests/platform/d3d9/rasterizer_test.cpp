@@ -189,6 +189,25 @@ TEST(TriangleCoverage, HugeQuadBeyondGuardBandCoversEachPixelOnce) {
     }
 }
 
+TEST(TriangleCoverage, TriangleWithLargestFloatsKeepsItsNearEdge) {
+    // Corners at +-3e38 and an edge along y = 4.5 through the plane: the cut
+    // to the guard band must not move that edge.
+    Target target(8, 8);
+    Draw(target, CountingState(target), {V(-3e38f, 4.5f, kCountColor), V(3e38f, 4.5f, kCountColor),
+                                         V(0.0f, -3e38f, kCountColor)});
+    EXPECT_EQ(target.CountArt(), Art({"11111111", "11111111", "11111111", "11111111", "11111111", "00000000",
+                                      "00000000", "00000000"}));
+}
+
+TEST(TriangleCoverage, HugeQuadIsCutAndFannedWithoutSeams) {
+    for (bool otherDiagonal : {false, true}) {
+        Target target(8, 8);
+        Draw(target, CountingState(target), Quad(-3e38f, -3e38f, 3e38f, 3e38f, otherDiagonal));
+        EXPECT_EQ(target.CountArt(), Art({"11111111", "11111111", "11111111", "11111111", "11111111", "11111111",
+                                          "11111111", "11111111"}));
+    }
+}
+
 TEST(TriangleCoverage, CullModesDropOneWinding) {
     // On screen (y down) a, b, c runs clockwise.
     const std::vector<RasterVertex> clockwise = {V(0, 0), V(8, 0), V(0, 8)};
@@ -244,7 +263,7 @@ TEST(TriangleCoverage, WildGeometryStaysInsideViewportAndPitch) {
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
-    const float specials[] = {0.0f, -0.5f, 7.5f, 1e30f, -1e30f, 65536.0f, -40000.0f, INFINITY, std::nanf("")};
+    const float specials[] = {0.0f, -0.5f, 7.5f, 3e38f, -3e38f, 65536.0f, -40000.0f, INFINITY, std::nanf("")};
     auto coordinate = [&]() -> float {
         const uint32_t kind = next() % 8;
         if (kind == 0) return specials[next() % 9];
@@ -625,6 +644,8 @@ TEST(LineStrip, CoversEachPixelOnceWithTheLastIncluded) {
          Art({"00000000", "00000000", "00111111", "00000000", "00000000", "00000000", "00000000", "00000000"})},
         {"far outside the guard band", Strip({{-1e7f, 3}, {1e7f, 3}}),
          Art({"00000000", "00000000", "00000000", "11111111", "00000000", "00000000", "00000000", "00000000"})},
+        {"largest floats", Strip({{-3e38f, 4}, {3e38f, 4}}),
+         Art({"00000000", "00000000", "00000000", "00000000", "11111111", "00000000", "00000000", "00000000"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
