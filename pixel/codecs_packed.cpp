@@ -15,6 +15,7 @@ FieldCodec MakeFieldCodec(const ChannelField& field, float fill)
     if (!codec.Present) return codec;
     codec.Signed = field.Signed;
     codec.Shift = field.Shift;
+    codec.Bits = field.Bits;
     codec.Mask = (uint64_t(1) << field.Bits) - 1u;
     codec.Scale = ScaleForBits(field.Bits, field.Signed);
     codec.MaxCode = codec.Scale.Highest;
@@ -56,7 +57,7 @@ public:
     {
         if (!RowInBox(y, z)) return E_INVALIDARG;
         const uint8_t* p = RowAddress(y, z);
-        if (!LoadBytesFast(p, row)) {
+        if (!LoadBytesFast(p, row) && !LoadLanes(p, row)) {
             switch (m_bytesPerPixel) {
             case 1: LoadGeneric<1>(p, row); break;
             case 2: LoadGeneric<2>(p, row); break;
@@ -81,7 +82,7 @@ public:
             // serpentine order, which gives the same bytes.
             float offsets[4];
             MemoryOrderOffsets(y, z, offsets);
-            if (StoreBytesFast(p, row, offsets)) return S_OK;
+            if (StoreBytesFast(p, row, offsets) || StoreLanes(p, row, offsets)) return S_OK;
             switch (m_bytesPerPixel) {
             case 1: StoreIndependent<1>(p, row, offsets); break;
             case 2: StoreIndependent<2>(p, row, offsets); break;
@@ -265,10 +266,164 @@ private:
         }
         for (; x < m_width; ++x) StoreOne(p + 4 * x, row[x], offsets[x & 3u]);
     }
+
+    // Any layout of 1, 2 or 4 bytes, four pixels at a time with one pixel per
+    // lane: the fields are cut out with uniform shifts, converted and scaled
+    // as in the plain loop (signed fields clamp -M-1 to -M before scaling), then
+    // transposed into FloatColors. Bit-identical to the plain loop.
+    bool LoadLanes(const uint8_t* p, FloatColor* row) const
+    {
+        switch (m_bytesPerPixel) {
+        case 1: LoadLanesOf<1>(p, row); return true;
+        case 2: LoadLanesOf<2>(p, row); return true;
+        case 4: LoadLanesOf<4>(p, row); return true;
+        default: return false;
+        }
+    }
+
+    template <uint32_t Bytes>
+    static __m128i ReadFour(const uint8_t* p)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        if (Bytes == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (Bytes == 2) return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        int32_t four;
+        std::memcpy(&four, p, 4);
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+    }
+
+    template <uint32_t Bytes>
+    static void WriteFour(uint8_t* p, __m128i words)
+    {
+        if (Bytes == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), words);
+        } else if (Bytes == 2) {
+            // Sign-extend the low halves so the saturating pack keeps their bits.
+            const __m128i halves = _mm_srai_epi32(_mm_slli_epi32(words, 16), 16);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(halves, halves));
+        } else {
+            const __m128i shorts = _mm_packs_epi32(words, words);
+            const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts));
+            std::memcpy(p, &four, 4);
+        }
+    }
+
+    static __m128 DecodeLanes(__m128i words, const FieldCodec& field)
+    {
+        if (!field.Present) return _mm_set1_ps(field.Fill);
+        __m128i codes;
+        if (field.Signed) {
+            // Move the field to the top of the lane, then shift it down arithmetically.
+            const int width = int(field.Bits);
+            codes = _mm_sll_epi32(words, _mm_cvtsi32_si128(32 - int(field.Shift) - width));
+            codes = _mm_sra_epi32(codes, _mm_cvtsi32_si128(32 - width));
+        } else {
+            codes = _mm_and_si128(_mm_srl_epi32(words, _mm_cvtsi32_si128(int(field.Shift))),
+                                  _mm_set1_epi32(int(field.Mask)));
+        }
+        __m128 values = _mm_cvtepi32_ps(codes);
+        if (field.Signed) values = _mm_max_ps(values, _mm_set1_ps(-float(field.MaxCode)));
+        return _mm_mul_ps(values, _mm_set1_ps(field.InverseMax));
+    }
+
+    template <uint32_t Bytes>
+    void LoadLanesOf(const uint8_t* p, FloatColor* row) const
+    {
+        uint32_t x = 0;
+        for (; x + 4 <= m_width; x += 4) {
+            const __m128i words = ReadFour<Bytes>(p + x * Bytes);
+            __m128 r = DecodeLanes(words, m_fields[0]);
+            __m128 g = m_luminance ? r : DecodeLanes(words, m_fields[1]);
+            __m128 b = m_luminance ? r : DecodeLanes(words, m_fields[2]);
+            __m128 a = DecodeLanes(words, m_fields[3]);
+            _MM_TRANSPOSE4_PS(r, g, b, a);
+            float* out = &row[x].R;
+            _mm_storeu_ps(out, r);
+            _mm_storeu_ps(out + 4, g);
+            _mm_storeu_ps(out + 8, b);
+            _mm_storeu_ps(out + 12, a);
+        }
+        for (; x < m_width; ++x) row[x] = DecodePixel(ReadPixelWord(p + x * Bytes, Bytes));
+    }
+
+    static __m128i QuantizeLanes(__m128 values, __m128 offsets, const FieldCodec& field)
+    {
+        if (!field.Present) return _mm_setzero_si128();
+        __m128 t = _mm_mul_ps(values, _mm_set1_ps(field.Scale.Max));
+        t = _mm_add_ps(t, offsets);
+        t = _mm_max_ps(t, _mm_set1_ps(float(field.Scale.Lowest)));  // NaN gives the lowest code
+        t = _mm_min_ps(t, _mm_set1_ps(float(field.Scale.Highest)));
+        const __m128i codes = _mm_and_si128(_mm_cvttps_epi32(t), _mm_set1_epi32(int(field.Mask)));
+        return _mm_sll_epi32(codes, _mm_cvtsi32_si128(int(field.Shift)));
+    }
+
+    bool StoreLanes(uint8_t* p, const FloatColor* row, const float* offsets) const
+    {
+        switch (m_bytesPerPixel) {
+        case 1: StoreLanesOf<1>(p, row, offsets); return true;
+        case 2: StoreLanesOf<2>(p, row, offsets); return true;
+        case 4: StoreLanesOf<4>(p, row, offsets); return true;
+        default: return false;
+        }
+    }
+
+    template <uint32_t Bytes>
+    void StoreLanesOf(uint8_t* p, const FloatColor* row, const float* offsets) const
+    {
+        const __m128 d = _mm_loadu_ps(offsets);  // lane k is pixel x + k, and x is a multiple of 4
+        const __m128 lumaRed = _mm_set1_ps(kLumaRed), lumaGreen = _mm_set1_ps(kLumaGreen);
+        const __m128 lumaBlue = _mm_set1_ps(kLumaBlue);
+        uint32_t x = 0;
+        for (; x + 4 <= m_width; x += 4) {
+            const float* in = &row[x].R;
+            __m128 r = _mm_loadu_ps(in), g = _mm_loadu_ps(in + 4), b = _mm_loadu_ps(in + 8), a = _mm_loadu_ps(in + 12);
+            _MM_TRANSPOSE4_PS(r, g, b, a);
+            if (m_luminance) {
+                r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lumaRed, r), _mm_mul_ps(lumaGreen, g)), _mm_mul_ps(lumaBlue, b));
+            }
+            __m128i words = QuantizeLanes(r, d, m_fields[0]);
+            words = _mm_or_si128(words, QuantizeLanes(g, d, m_fields[1]));
+            words = _mm_or_si128(words, QuantizeLanes(b, d, m_fields[2]));
+            words = _mm_or_si128(words, QuantizeLanes(a, d, m_fields[3]));
+            WriteFour<Bytes>(p + x * Bytes, words);
+        }
+        for (; x < m_width; ++x) WritePixelWord(p + x * Bytes, Bytes, EncodePixel(row[x], offsets[x & 3u]));
+    }
 #else
     bool LoadBytesFast(const uint8_t*, FloatColor*) const { return false; }
+    bool LoadLanes(const uint8_t*, FloatColor*) const { return false; }
+    bool StoreLanes(uint8_t*, const FloatColor*, const float*) const { return false; }
     bool StoreBytesFast(uint8_t*, const FloatColor*, const float*) const { return false; }
 #endif
+
+    // One pixel through the plain field decoders and quantiser.
+    FloatColor DecodePixel(uint64_t word) const
+    {
+        FloatColor c;
+        c.R = m_fields[0].Present ? DecodeField(m_fields[0], word) : m_fields[0].Fill;
+        if (m_luminance) {
+            c.G = c.R;
+            c.B = c.R;
+        } else {
+            c.G = m_fields[1].Present ? DecodeField(m_fields[1], word) : m_fields[1].Fill;
+            c.B = m_fields[2].Present ? DecodeField(m_fields[2], word) : m_fields[2].Fill;
+        }
+        c.A = m_fields[3].Present ? DecodeField(m_fields[3], word) : m_fields[3].Fill;
+        return c;
+    }
+
+    uint64_t EncodePixel(FloatColor c, float d) const
+    {
+        if (m_luminance) c.R = Luminance(c);
+        uint64_t word = 0;
+        for (int i = 0; i < 4; ++i) {
+            const FieldCodec& field = m_fields[i];
+            if (!field.Present) continue;
+            const float value = i == 0 ? c.R : i == 1 ? c.G : i == 2 ? c.B : c.A;
+            word |= EncodeField(field, QuantizeNearest(value, d, field.Scale));
+        }
+        return word;
+    }
 
     void LoadTail(const uint8_t* p, FloatColor* row, uint32_t from) const
     {

@@ -42,6 +42,7 @@ struct FieldCodec {
     bool Present;
     bool Signed;
     uint32_t Shift;
+    uint32_t Bits;
     uint64_t Mask;        // of the field, unshifted
     int32_t MaxCode;      // M
     float InverseMax;     // 1/M as a single-precision constant

@@ -1,78 +1,104 @@
-// The whole-row fast paths of the byte formats must give exactly what the
-// plain per-channel quantiser gives, for every row parity, dither offset and
-// row length (tails included).
+// The whole-row fast paths (SIMD where the build has it) must give exactly
+// what the plain per-field decoder and quantiser give, for every packed
+// layout, row parity, dither offset and row length (tails included).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <random>
 
-#include "pixel/quantize.h"
+#include "pixel/codecs_packed.h"
 #include "test_surface.h"
 
 namespace {
-
-struct ByteFormat {
-    uint32_t format;
-    int shift[4];  // byte positions of R, G, B, A; -1 when absent
-};
-
-const ByteFormat kByteFormats[] = {
-    {D3DFMT_A8R8G8B8, {16, 8, 0, 24}},
-    {D3DFMT_X8R8G8B8, {16, 8, 0, -1}},
-    {D3DFMT_A8B8G8R8, {0, 8, 16, 24}},
-    {D3DFMT_X8B8G8R8, {0, 8, 16, -1}},
-};
 
 constexpr float kDither[4][4] = {{0.96875f, 0.46875f, 0.84375f, 0.34375f},
                                  {0.21875f, 0.71875f, 0.09375f, 0.59375f},
                                  {0.78125f, 0.28125f, 0.90625f, 0.40625f},
                                  {0.03125f, 0.53125f, 0.15625f, 0.65625f}};
 
-float Channel(const FloatColor& c, int i)
+std::vector<const PackedLayout*> AllLayouts()
 {
-    const float values[4] = {c.R, c.G, c.B, c.A};
-    return values[i];
+    std::vector<const PackedLayout*> layouts;
+    for (auto rows : {RgbLayouts, LuminanceLayouts, SignedLayouts}) {
+        size_t count = 0;
+        const PackedLayout* table = rows(&count);
+        for (size_t i = 0; i < count; ++i) layouts.push_back(&table[i]);
+    }
+    return layouts;
 }
 
-class FastPath : public ::testing::TestWithParam<ByteFormat> {};
-
-TEST_P(FastPath, LoadMatchesThePlainScale)
+float Get(const FloatColor& c, int i)
 {
-    const ByteFormat& f = GetParam();
+    return i == 0 ? c.R : i == 1 ? c.G : i == 2 ? c.B : c.A;
+}
+
+// The plain reference: field by field, no row machinery.
+FloatColor ReferenceLoad(const PackedLayout& layout, uint64_t word)
+{
+    float values[4];
+    for (int i = 0; i < 4; ++i) {
+        const FieldCodec field = MakeFieldCodec(layout.Channels[i], layout.Fill[i]);
+        values[i] = field.Present ? DecodeField(field, word) : field.Fill;
+    }
+    if (layout.Luminance) values[1] = values[2] = values[0];
+    return Color(values[0], values[1], values[2], values[3]);
+}
+
+uint64_t ReferenceStore(const PackedLayout& layout, FloatColor c, float d)
+{
+    if (layout.Luminance) {
+        float l = 0.2125f * c.R;
+        const float g = 0.7154f * c.G;
+        l = l + g;
+        const float b = 0.0721f * c.B;
+        c.R = l + b;
+    }
+    uint64_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+        const FieldCodec field = MakeFieldCodec(layout.Channels[i], layout.Fill[i]);
+        if (field.Present) word |= EncodeField(field, QuantizeNearest(Get(c, i), d, field.Scale));
+    }
+    return word;
+}
+
+class FastPath : public ::testing::TestWithParam<const PackedLayout*> {};
+
+TEST_P(FastPath, LoadMatchesThePlainDecoder)
+{
+    const PackedLayout& layout = *GetParam();
+    std::mt19937_64 random(layout.Format);
     for (uint32_t width : {1u, 4u, 7u, 64u, 67u}) {
-        TestSurface surface(f.format, width);
-        for (size_t i = 0; i < surface.bytes.size(); ++i) surface.bytes[i] = uint8_t(i * 97 + 13);
+        TestSurface surface(layout.Format, width);
+        for (uint32_t x = 0; x < width; ++x) surface.SetWord(x, random());
         std::unique_ptr<RowCodec> codec = surface.Codec();
         std::vector<FloatColor> row(width);
         codec->LoadRow(0, 0, row.data());
         for (uint32_t x = 0; x < width; ++x) {
-            const uint64_t word = surface.Word(x);
-            for (int c = 0; c < 4; ++c) {
-                const float want = f.shift[c] < 0 ? 1.0f : float((word >> f.shift[c]) & 0xFF) * 0.003921569f;
-                ASSERT_EQ(Channel(row[x], c), want) << FormatName(f.format) << " width " << width << " pixel " << x;
-            }
+            const FloatColor want = ReferenceLoad(layout, surface.Word(x));
+            ASSERT_EQ(row[x], want) << FormatName(layout.Format) << " width " << width << " pixel " << x << ": have "
+                                    << row[x] << ", want " << want;
         }
     }
 }
 
 TEST_P(FastPath, StoreMatchesThePlainQuantiser)
 {
-    const ByteFormat& f = GetParam();
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> spread(-0.2f, 1.2f);
-    const ChannelScale scale = ScaleForBits(8, false);
+    const PackedLayout& layout = *GetParam();
+    std::mt19937 random(layout.Format);
+    std::uniform_real_distribution<float> spread(-1.2f, 1.2f);
     for (uint32_t width : {1u, 3u, 4u, 9u, 66u}) {
         for (uint32_t dither : {0u, 1u}) {
-            TestSurface surface(f.format, width, 4, 2);
+            TestSurface surface(layout.Format, width, 4, 2);
             surface.region.Dither = dither;
             std::unique_ptr<RowCodec> codec = surface.Codec();
             std::vector<FloatColor> row(width);
             for (uint32_t x = 0; x < width; ++x) {
                 row[x] = Color(spread(random), spread(random), spread(random), spread(random));
                 if (x % 5 == 1) row[x].G = float(x % 256) / 255.0f;  // exact codes and half-way points
-                if (x % 7 == 2) row[x].R = (float(x % 256) + 0.5f) / 255.0f;
+                if (x % 7 == 2) row[x].R = (float(x % 32) + 0.5f) / 31.0f;
                 if (x % 11 == 3) row[x].B = std::numeric_limits<float>::quiet_NaN();
+                if (x % 13 == 4) row[x].A = 1e30f;
             }
             for (uint32_t z = 0; z < 2; ++z) {
                 for (uint32_t y = 0; y < 4; ++y) {
@@ -80,12 +106,8 @@ TEST_P(FastPath, StoreMatchesThePlainQuantiser)
                     for (uint32_t x = 0; x < width; ++x) {
                         const uint32_t i = (y & 1) ? width - 1 - x : x;
                         const float d = dither ? kDither[y & 3][(i + z) & 3] : 0.5f;
-                        uint64_t want = 0;
-                        for (int c = 0; c < 4; ++c) {
-                            if (f.shift[c] < 0) continue;
-                            want |= uint64_t(QuantizeNearest(Channel(row[x], c), d, scale)) << f.shift[c];
-                        }
-                        ASSERT_EQ(surface.Word(x, y, z), want) << FormatName(f.format) << " width " << width
+                        const uint64_t want = ReferenceStore(layout, row[x], d);
+                        ASSERT_EQ(surface.Word(x, y, z), want) << FormatName(layout.Format) << " width " << width
                                                                 << " pixel " << x << " row " << y << " slice " << z;
                     }
                 }
@@ -94,7 +116,9 @@ TEST_P(FastPath, StoreMatchesThePlainQuantiser)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FastPath, ::testing::ValuesIn(kByteFormats),
-                         [](const ::testing::TestParamInfo<ByteFormat>& info) { return FormatName(info.param.format); });
+INSTANTIATE_TEST_SUITE_P(Layouts, FastPath, ::testing::ValuesIn(AllLayouts()),
+                         [](const ::testing::TestParamInfo<const PackedLayout*>& info) {
+                             return FormatName(info.param->Format);
+                         });
 
 }  // namespace
