@@ -1,0 +1,31 @@
+// zothost's scenes on screen: the built-in demo (host/scenes/demo.scene
+// compiled in) and the steps that hand a scene to the plug-in as the host
+// does: INI settings, host record fields, texture slots and cell lists.
+#pragma once
+
+#include "host/scene_file.h"
+#include "plugin/host_records.h"
+
+#include <string>
+#include <vector>
+
+// The demo's scene text.
+const char* DemoSceneText();
+
+// Reads the scene file `path`, or the built-in demo when `path` is empty.
+bool LoadHostScene(const std::string& path, Scene* scene, std::string* error);
+
+// Writes the scene's INI settings into the host's INI file (before START).
+void WriteSceneIni(const Scene& scene, const std::string& iniPath);
+
+// Fills the views (only the scene's are in use; a view 0 without a size
+// takes width x height), batchTriangles, fog and depth fields of `zot`.
+void ApplySceneToHost(const Scene& scene, int width, int height, tagZOT* zot);
+
+// Puts the scene's textures into texture slots 0, 1, ... (file name and
+// blackTransparent; the caller loads the ones with a file).
+void FillSceneTextureSlots(const Scene& scene, tagZOT* zot);
+
+// The cell lists of the scene's views, in Scene::views order, with their
+// texture records pointing into `zot`'s slots.
+std::vector<std::vector<CellRecord>> SceneCellLists(const Scene& scene, tagZOT* zot);
