@@ -243,7 +243,11 @@ ReadResult ReadHdrImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     }
     ByteReader src(data, size);
     src.Seek(pos);
-    float divisor = exposure;
+    // 2^(e - 136) for every exponent byte: exact powers of two.
+    float powers[256];
+    for (int e = 0; e < 256; ++e) {
+        powers[e] = std::ldexp(1.0f, e - 136);
+    }
     for (uint32_t s = 0; s < o.Scanlines(); ++s) {
         r = DecodeScanline(src, scan.data(), length);
         if (r != ReadResult::Ok) {
@@ -251,11 +255,17 @@ ReadResult ReadHdrImage(DecodedImage* node, const uint8_t* data, uint32_t size)
         }
         for (uint32_t i = 0; i < length; ++i) {
             const uint8_t* rgbe = scan.data() + 4 * uint64_t{i};
-            float factor = std::ldexp(1.0f, int{rgbe[3]} - 136);
+            float factor = powers[rgbe[3]];
+            float rgb[3] = {(rgbe[0] + 0.5f) * factor, (rgbe[1] + 0.5f) * factor, (rgbe[2] + 0.5f) * factor};
+            if (exposure != 1.0f) {
+                for (float& v : rgb) {
+                    v /= exposure;
+                }
+            }
             uint8_t* dst = out + 16 * o.PixelIndex(s, i);
-            StoreLeFloat(dst, (rgbe[0] + 0.5f) * factor / divisor);
-            StoreLeFloat(dst + 4, (rgbe[1] + 0.5f) * factor / divisor);
-            StoreLeFloat(dst + 8, (rgbe[2] + 0.5f) * factor / divisor);
+            StoreLeFloat(dst, rgb[0]);
+            StoreLeFloat(dst + 4, rgb[1]);
+            StoreLeFloat(dst + 8, rgb[2]);
             StoreLeFloat(dst + 12, 1.0f);
         }
     }

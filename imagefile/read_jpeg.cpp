@@ -1,12 +1,17 @@
 // JPEG through libjpeg: errors come back by a non-local jump, data comes from a
 // memory source that never reads past the buffer.
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "imagefile/checked_size.h"
 #include "imagefile/decoded_image.h"
@@ -23,7 +28,7 @@ constexpr size_t kMessageBytes = 200;
 // than it has bytes; this bounds what a file may ask for.
 constexpr uint64_t kDecodeRatio = 4096;
 // Upper bound for libjpeg's own working memory (progressive coefficient buffers).
-constexpr long kMaxLibraryMemory = 512L << 20;
+constexpr long kMaxLibraryMemory = 256L << 20;
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;  // first: libjpeg sees this record
@@ -103,6 +108,31 @@ bool UseFastDct()
 #endif
 }
 
+// Copies a row of blue, green, red, filler pixels and clears the filler (the
+// top byte of an X8R8G8B8 pixel is 0, libjpeg's filler is 255). The image is
+// written once and not read again here, so the bulk goes out with streaming
+// stores where the processor has them.
+void CopyClearingFiller(uint8_t* dst, const uint8_t* src, uint32_t width)
+{
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    while (x < width && (reinterpret_cast<uintptr_t>(dst + 4 * x) & 15) != 0) {
+        std::memcpy(dst + 4 * x, src + 4 * x, 3);
+        dst[4 * x + 3] = 0;
+        ++x;
+    }
+    const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= width; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 4 * x), _mm_and_si128(v, mask));
+    }
+#endif
+    for (; x < width; ++x) {
+        std::memcpy(dst + 4 * x, src + 4 * x, 3);
+        dst[4 * x + 3] = 0;
+    }
+}
+
 // Everything that must survive a jump out of libjpeg lives in the caller's frame.
 struct JpegReadState {
     jpeg_decompress_struct cinfo;
@@ -139,10 +169,20 @@ ReadResult DecodeJpeg(JpegReadState* s, DecodedImage* node, const uint8_t* data,
     if (!FitsDecodeBudget(uint64_t{cinfo->image_width} * cinfo->image_height * 4, size, kDecodeRatio)) {
         return ReadResult::Bad;
     }
+#ifdef JCS_EXTENSIONS
+    // Colour output straight into 32-bit rows (blue, green, red, filler): the
+    // same values as red-green-blue triples, without a copy per pixel.
+    bool direct = cinfo->out_color_space == JCS_RGB;
+    if (direct) {
+        cinfo->out_color_space = JCS_EXT_BGRX;
+    }
+#else
+    bool direct = false;
+#endif
     s->err.decompressing = true;
     jpeg_start_decompress(cinfo);
 
-    uint32_t components = static_cast<uint32_t>(cinfo->output_components);
+    uint32_t components = direct ? 3 : static_cast<uint32_t>(cinfo->output_components);
     if (components != 1 && components != 3) {
         return ReadResult::Unsupported;
     }
@@ -165,9 +205,26 @@ ReadResult DecodeJpeg(JpegReadState* s, DecodedImage* node, const uint8_t* data,
         return ReadResult::OutOfMemory;
     }
     s->failure = ReadResult::OutOfMemory;
+    // Colour rows land in a scratch row first. It is offset from 16-byte
+    // alignment so that libjpeg writes it with ordinary (cached) stores.
     JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                  width * components, 1);
+                                                  direct ? width * 4 + 16 : width * components, 1);
     s->failure = ReadResult::Bad;
+    if (direct) {
+        JSAMPROW scratch = line[0] + 4;
+        while (cinfo->output_scanline < height) {
+            uint8_t* dst = out + uint64_t{cinfo->output_scanline} * rowPitch;
+            if (jpeg_read_scanlines(cinfo, &scratch, 1) != 1) {
+                return ReadResult::Truncated;
+            }
+            CopyClearingFiller(dst, scratch, width);
+        }
+#if defined(__SSE2__)
+        _mm_sfence();
+#endif
+        jpeg_finish_decompress(cinfo);
+        return ReadResult::Ok;
+    }
 
     while (cinfo->output_scanline < height) {
         uint8_t* dst = out + uint64_t{cinfo->output_scanline} * rowPitch;
