@@ -123,7 +123,7 @@ inline int32_t StageChannel(PixelPipeline::StageResult result, int32_t diffuse, 
 
 }  // namespace pipeline_detail
 
-inline bool PixelPipeline::Shade(const Fragment& fragment, uint32_t* colorPixel, uint32_t* depthPixel) const {
+[[gnu::always_inline]] inline bool PixelPipeline::Shade(const Fragment& fragment, uint32_t* colorPixel, uint32_t* depthPixel) const {
     const bool depthTest = m_depthTest && depthPixel != nullptr;
     const uint32_t depth = depthTest ? DepthToD24(fragment.z) : 0;
     // With no alpha test nothing after the depth test can drop the pixel, so
