@@ -57,7 +57,7 @@ public:
                 uint16_t halves[kChunkValues];
                 for (uint32_t i = 0; i < values; i += kChunkValues) {
                     const uint32_t n = values - i < kChunkValues ? values - i : kChunkValues;
-                    for (uint32_t k = 0; k < n; ++k) halves[k] = uint16_t(p[2 * (i + k)] | (p[2 * (i + k) + 1] << 8));
+                    ReadHalves(p + 2 * size_t(i), halves, n);
                     MathDispatch().Float16To32Array(out + i, halves, n);
                 }
             } else {
@@ -72,7 +72,7 @@ public:
                 const uint32_t n = pixels * m_channels;
                 if (m_half) {
                     const uint8_t* q = p + size_t(x) * m_bytesPerPixel;
-                    for (uint32_t k = 0; k < n; ++k) halves[k] = uint16_t(q[2 * k] | (q[2 * k + 1] << 8));
+                    ReadHalves(q, halves, n);
                     MathDispatch().Float16To32Array(values32, halves, n);
                 } else {
                     LoadFloats(p + size_t(x) * m_bytesPerPixel, values32, n);
@@ -110,10 +110,7 @@ public:
             uint8_t* q = p + size_t(x) * m_bytesPerPixel;
             if (m_half) {
                 MathDispatch().Float32To16Array(halves, source, n);
-                for (uint32_t k = 0; k < n; ++k) {
-                    q[2 * k] = uint8_t(halves[k]);
-                    q[2 * k + 1] = uint8_t(halves[k] >> 8);
-                }
+                WriteHalves(q, halves, n);
             } else {
                 StoreFloats(q, source, n);
             }
@@ -122,6 +119,27 @@ public:
     }
 
 private:
+    static void ReadHalves(const uint8_t* p, uint16_t* halves, uint32_t count)
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(halves, p, size_t(count) * 2);  // the memory's byte order is the host's
+#else
+        for (uint32_t k = 0; k < count; ++k) halves[k] = uint16_t(p[2 * k] | (p[2 * k + 1] << 8));
+#endif
+    }
+
+    static void WriteHalves(uint8_t* p, const uint16_t* halves, uint32_t count)
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(p, halves, size_t(count) * 2);
+#else
+        for (uint32_t k = 0; k < count; ++k) {
+            p[2 * k] = uint8_t(halves[k]);
+            p[2 * k + 1] = uint8_t(halves[k] >> 8);
+        }
+#endif
+    }
+
     static void LoadFloats(const uint8_t* p, float* out, uint32_t count)
     {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__

@@ -126,4 +126,35 @@ TEST_F(ProcessorTest, Sse2HalfToFloatIsBitIdentical)
     }
 }
 
+// The SSE2 float-to-half slot against the plain one: a sweep across every
+// exponent plus dense runs around each boundary of the algorithm.
+TEST_F(ProcessorTest, Sse2FloatToHalfIsBitIdentical)
+{
+    SetCpuidFunction(nullptr);
+    if (!DetectSse2()) GTEST_SKIP() << "this processor has no SSE2";
+    SetCpuid(kCpuidMmx | kCpuidSse | kCpuidSse2);
+    SetCpuidFunction(&FakeCpuid::Run);
+    ASSERT_EQ(SetUpMathDispatch(), ProcessorPath::Sse2);
+
+    std::vector<uint32_t> patterns;
+    for (uint64_t b = 0; b <= 0xFFFFFFFFull; b += 4099) patterns.push_back(uint32_t(b));
+    for (uint32_t edge : {0x47FFEFFFu, 0x38800000u, 0x38000000u, 0x33000000u, 0x7F800000u, 0x00800000u, 0u}) {
+        for (uint32_t sign : {0u, 0x80000000u}) {
+            for (int d = -3000; d <= 3000; ++d) patterns.push_back((edge + uint32_t(d)) ^ sign);
+        }
+    }
+    for (uint32_t h = 0; h < 0x10000; ++h) {  // every half and its neighbours in float
+        const uint32_t b = Bits(HalfToFloat(uint16_t(h)));
+        for (uint32_t d : {0u, 1u, 0x0FFFu, 0x1000u, 0x1001u, 0xFFFFFFFFu}) patterns.push_back(b + d);
+    }
+    std::vector<float> values(patterns.size());
+    for (size_t i = 0; i < patterns.size(); ++i) values[i] = FromBits(patterns[i]);
+    std::vector<uint16_t> fast(values.size()), plain(values.size());
+    MathDispatch().Float32To16Array(fast.data(), values.data(), uint32_t(values.size()));
+    PlainMathImplementations().Float32To16Array(plain.data(), values.data(), uint32_t(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(fast[i], plain[i]) << "float bits 0x" << std::hex << patterns[i];
+    }
+}
+
 }  // namespace

@@ -36,7 +36,7 @@ TEST_P(DispatchTest, ChoosesThePathFromSwitchesAndProcessor)
     const MathDispatchTable& table = MathDispatch();
     const bool sse2HalfToFloat = c.want == ProcessorPath::Sse2;
     EXPECT_EQ(table.Float16To32Array == plain.Float16To32Array, !sse2HalfToFloat);
-    EXPECT_EQ(table.Float32To16Array, plain.Float32To16Array);
+    EXPECT_EQ(table.Float32To16Array == plain.Float32To16Array, !sse2HalfToFloat);
     EXPECT_EQ(table.Vec3Normalize, plain.Vec3Normalize);
 }
 
@@ -69,7 +69,7 @@ TEST_F(ProcessorTest, FirstCallThroughAStubSetsUpOnce)
     EXPECT_EQ(out[0], 0x3C00);
     EXPECT_EQ(out[1], 0xC000);
     EXPECT_EQ(CurrentProcessorPath(), ProcessorPath::Sse2);
-    EXPECT_EQ(MathDispatch().Float32To16Array, PlainMathImplementations().Float32To16Array);
+    EXPECT_EQ(MathDispatch().Vec3Normalize, PlainMathImplementations().Vec3Normalize);
 
     SetSwitch("DisablePSGP", 1);  // too late: the choice is made once
     EXPECT_EQ(SetUpMathDispatch(), ProcessorPath::Sse2);
