@@ -68,7 +68,8 @@ private:
     std::string m_error;
     SceneView* m_cellView = nullptr;  // the view of the cell whose corners are being read
     int m_cornersRead = 3;
-    int m_cellLine = 0;
+    int m_cellLine = 0;    // line of the cell whose corners are being read
+    int m_lineNumber = 0;  // line being read
 };
 
 bool SceneParser::ViewIndex(const std::string& word, int* index)
@@ -122,6 +123,7 @@ bool SceneParser::Cell(const std::vector<std::string>& words)
     }
     view.cells.push_back(cell);
     m_cellView = &view;
+    m_cellLine = m_lineNumber;
     m_cornersRead = 0;
     return true;
 }
@@ -237,7 +239,7 @@ bool SceneParser::Keyword(const std::vector<std::string>& words)
 bool SceneParser::Line(int number, const std::vector<std::string>& words, std::string* error)
 {
     if (words.empty()) return true;
-    if (words[0] == "cell") m_cellLine = number;
+    m_lineNumber = number;
     if (Keyword(words)) return true;
     *error = "line " + std::to_string(number) + ": " + m_error;
     return false;
