@@ -156,8 +156,10 @@ PixelPipeline::StageResult ReduceStage(uint32_t op, uint32_t arg1, uint32_t arg2
     case D3DTOP_MODULATE:
         if (a1 == ArgValue::White) return ResultOfValue(a2);
         if (a2 == ArgValue::White) return ResultOfValue(a1);
-        if ((a1 == ArgValue::Diffuse && a2 == ArgValue::Texture) || (a1 == ArgValue::Texture && a2 == ArgValue::Diffuse))
+        if ((a1 == ArgValue::Diffuse && a2 == ArgValue::Texture) ||
+            (a1 == ArgValue::Texture && a2 == ArgValue::Diffuse)) {
             return Result::ModulateTexture;
+        }
         return Result::Generic;
     default: return Result::Generic;
     }

@@ -64,7 +64,9 @@ public:
     bool NeedsTexCoords() const { return m_readsTexture; }
     bool NeedsLod() const { return m_readsTexture && m_sampler.NeedsLod(); }
     bool NeedsSpecular() const { return m_specularEnable || m_fogMode == FogMode::Vertex; }
-    bool NeedsW() const { return m_fogMode == FogMode::Linear || m_fogMode == FogMode::Exp || m_fogMode == FogMode::Exp2; }
+    bool NeedsW() const {
+        return m_fogMode == FogMode::Linear || m_fogMode == FogMode::Exp || m_fogMode == FogMode::Exp2;
+    }
     bool DepthUsed() const { return m_depthTest; }
 
     // Runs one fragment through every stage and writes the pixel's colour
@@ -123,7 +125,8 @@ inline int32_t StageChannel(PixelPipeline::StageResult result, int32_t diffuse, 
 
 }  // namespace pipeline_detail
 
-[[gnu::always_inline]] inline bool PixelPipeline::Shade(const Fragment& fragment, uint32_t* colorPixel, uint32_t* depthPixel) const {
+[[gnu::always_inline]] inline bool PixelPipeline::Shade(const Fragment& fragment, uint32_t* colorPixel,
+                                                       uint32_t* depthPixel) const {
     const bool depthTest = m_depthTest && depthPixel != nullptr;
     const uint32_t depth = depthTest ? DepthToD24(fragment.z) : 0;
     // With no alpha test nothing after the depth test can drop the pixel, so

@@ -96,7 +96,8 @@ struct DrawContext {
 };
 
 // Turns interpolated attributes into a fragment and shades it.
-[[gnu::always_inline]] inline bool ShadeAt(const DrawContext& ctx, const float* a, const float* lodGradients, int x, int y) {
+[[gnu::always_inline]] inline bool ShadeAt(const DrawContext& ctx, const float* a, const float* lodGradients, int x,
+                                           int y) {
     Fragment f;
     const float w = SafeReciprocal(a[kQ]);
     f.w = w;

@@ -422,6 +422,41 @@ TEST(TextureStage, OperationsAndArguments) {
     }
 }
 
+TEST(TextureStage, DrawnPixelMatchesTheGenericCombiner) {
+    // The draw path reduces common stage settings once per draw; the pixel it
+    // writes must equal what the generic combiner makes of the same inputs.
+    const uint32_t kTexel = 0x40FF8020, kDiffuse = 0xC0336699;
+    TestTexture texture(D3DFMT_A8R8G8B8, 2, 2, 4);
+    texture.Fill32(0, kTexel);
+    const uint32_t ops[] = {D3DTOP_DISABLE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE, D3DTOP_ADD};
+    const uint32_t args[] = {D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_TEXTURE | D3DTA_COMPLEMENT};
+    for (bool bound : {true, false}) {
+        for (uint32_t op : ops) {
+            for (uint32_t arg1 : args) {
+                for (uint32_t arg2 : args) {
+                    SCOPED_TRACE(testing::Message() << "op " << op << ", args " << arg1 << ", " << arg2
+                                                    << (bound ? ", texture" : ", no texture"));
+                    Target target(2, 2);
+                    RasterState state = ProductState(target);
+                    state.texture = bound ? &texture.view : nullptr;
+                    state.colorOp = op, state.colorArg1 = arg1, state.colorArg2 = arg2;
+                    state.alphaOp = op, state.alphaArg1 = arg2, state.alphaArg2 = arg1;
+                    state.alphaTestEnable = 1, state.alphaFunc = D3DCMP_EQUAL;
+                    const TextureSampler sampler(state.texture, state);
+                    const PixelPipeline pipeline(state, sampler);
+                    const Rgba white{255, 255, 255, 255};
+                    const Rgba want =
+                        pipeline.CombineStage(UnpackColor(kDiffuse), Rgba{}, bound ? UnpackColor(kTexel) : white);
+                    // The alpha test lets the pixel through only with the expected alpha.
+                    state.alphaRef = uint32_t(want.a);
+                    EXPECT_EQ(Draw(target, state, Quad(0, 0, 2, 2, false, kDiffuse)), 4u);
+                    EXPECT_EQ(target.At(1, 1), (uint32_t(want.r) << 16) | (uint32_t(want.g) << 8) | uint32_t(want.b));
+                }
+            }
+        }
+    }
+}
+
 TEST(TextureStage, ModulatesBilinearTextureByDiffuse) {
     TestTexture texture(D3DFMT_A8R8G8B8, 4, 4, 4);
     texture.Fill32(0, 0xFF804020);
