@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -19,7 +20,7 @@ void WarnOnce(const char* what, uint32_t value) {
     static std::vector<std::pair<const char*, uint32_t>> reported;
     std::lock_guard<std::mutex> lock(mutex);
     for (const auto& entry : reported) {
-        if (entry.first == what && entry.second == value) return;
+        if (std::strcmp(entry.first, what) == 0 && entry.second == value) return;
     }
     reported.emplace_back(what, value);
     std::fprintf(stderr, "d3d9 stand-in: %s %u is not supported by the software pipeline\n", what, unsigned(value));
