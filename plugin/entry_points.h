@@ -18,20 +18,23 @@ int END(tagZOT* zot);
 // Device loss: phase 0 lets go of everything, any other phase rebuilds.
 int RESTART(tagZOT* zot, int phase);
 
-// View 0 makes the device, its buffers and fixed states; views 1 to 9 record
-// where they lie in the back buffer.
+// View 0 makes the device, its buffers and fixed states (returns 0, with
+// nothing made and deviceMade clear, when no device can be created); views 1
+// to 9 only record where they lie in the back buffer.
 int ACC_MAKEVIEW(tagZOT* zot, int view);
-// View 0 releases the device and the Direct3D object.
+// View 0 releases the draw buffers, the device and the Direct3D object.
 int ACC_RELEASEVIEW(tagZOT* zot, int view);
 // Draws the view's cell list.
 int ACC_RASTER(tagZOT* zot, int view, DWORD flags);
-// Presents the view and advances its flipParity.
+// Presents the view and advances its flipParity; returns 1 even when Present
+// failed. Without a device: no call, parity unchanged, returns 0.
 int ACC_FLIP(tagZOT* zot, int view);
-// Presents the view again without drawing; the HDC is not used.
+// Presents the view again without drawing; the HDC is not used. Returns 0
+// and calls nothing without a device or with presentation off.
 int ACC_REFRESH(tagZOT* zot, int view, HDC dc);
 // Creates the record's device texture from its BMP file.
 int ACC_LOADTEXTURE(tagZOT* zot, tagZOTTEXTURE* texture);
-// Releases the record's device texture and its kept image.
+// Releases the record's device texture and frees its kept image.
 int ACC_DELETETEXTURE(tagZOT* zot, tagZOTTEXTURE* texture);
 
 // Accepted and ignored: return 1 for any arguments.
