@@ -117,11 +117,13 @@ TEST(ReadBmp, ThirtyTwoBitFourthByteSelectsAlpha)
     s.bitCount = 32;
     s.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
     DecodedImage opaque;
-    ASSERT_EQ(Read(opaque, MakeBmp(s)), S_OK);
+    std::vector<uint8_t> opaqueFile = MakeBmp(s);
+    ASSERT_EQ(Read(opaque, opaqueFile), S_OK);
     EXPECT_EQ(opaque.format, uint32_t{D3DFMT_X8R8G8B8});
     s.pixels[7] = 1;
     DecodedImage withAlpha;
-    ASSERT_EQ(Read(withAlpha, MakeBmp(s)), S_OK);
+    std::vector<uint8_t> withAlphaFile = MakeBmp(s);
+    ASSERT_EQ(Read(withAlpha, withAlphaFile), S_OK);
     EXPECT_EQ(withAlpha.format, uint32_t{D3DFMT_A8R8G8B8});
 }
 
@@ -196,7 +198,8 @@ TEST(ReadBmp, MaskDecoderScalesEachChannel)
     // Pixel 0: red 31, alpha bit set (0x7C00 includes 0x4000). Pixel 1: blue 16 only.
     s.pixels = {0x00, 0x7C, 0x10, 0x00};
     DecodedImage image;
-    ASSERT_EQ(Read(image, MakeBmp(s)), S_OK);
+    std::vector<uint8_t> imageFile = MakeBmp(s);
+    ASSERT_EQ(Read(image, imageFile), S_OK);
     ASSERT_EQ(image.format, uint32_t{D3DFMT_A32B32G32R32F});
     EXPECT_EQ(image.rowPitch, 32u);
     EXPECT_FLOAT_EQ(PixelF32(image.pixels, 0), 1.0f);
@@ -215,7 +218,8 @@ TEST(ReadBmp, MaskDecoderWithoutColourMasksGivesBlack)
     s.masks[3] = 0xFF;
     s.pixels = {0x80, 0xFF, 0xFF, 0xFF};
     DecodedImage image;
-    ASSERT_EQ(Read(image, MakeBmp(s)), S_OK);
+    std::vector<uint8_t> imageFile = MakeBmp(s);
+    ASSERT_EQ(Read(image, imageFile), S_OK);
     EXPECT_FLOAT_EQ(PixelF32(image.pixels, 0), 0.0f);
     EXPECT_FLOAT_EQ(PixelF32(image.pixels, 12), 128.0f / 255.0f);
 }
@@ -249,7 +253,8 @@ TEST(ReadBmp, PaletteFillsMissingEntriesWithOpaqueWhite)
     s.colourTable = ColourTable(16);
     s.pixels = {0x1F, 0, 0, 0};
     DecodedImage image;
-    ASSERT_EQ(Read(image, MakeBmp(s)), S_OK);
+    std::vector<uint8_t> imageFile = MakeBmp(s);
+    ASSERT_EQ(Read(image, imageFile), S_OK);
     ASSERT_EQ(image.format, uint32_t{D3DFMT_P8});
     ASSERT_NE(image.palette, nullptr);
     EXPECT_EQ(image.ownsPalette, 1u);
@@ -274,7 +279,8 @@ TEST(ReadBmp, OneBitIndicesWidenMostSignificantFirst)
     s.colourTable = ColourTable(2);
     s.pixels = {0xA0, 0x40, 0, 0};
     DecodedImage image;
-    ASSERT_EQ(Read(image, MakeBmp(s)), S_OK);
+    std::vector<uint8_t> imageFile = MakeBmp(s);
+    ASSERT_EQ(Read(image, imageFile), S_OK);
     const uint8_t want[10] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
     for (int x = 0; x < 10; ++x) {
         EXPECT_EQ(PixelU8(image.pixels, x), want[x]) << "x " << x;
@@ -291,7 +297,8 @@ TEST(ReadBmp, CoreHeaderUsesThreeByteEntries)
     s.colourTable = ColourTable(256, 3);
     s.pixels = {7, 0, 0, 0};
     DecodedImage image;
-    ASSERT_EQ(Read(image, MakeBmp(s)), S_OK);
+    std::vector<uint8_t> imageFile = MakeBmp(s);
+    ASSERT_EQ(Read(image, imageFile), S_OK);
     EXPECT_EQ(image.format, uint32_t{D3DFMT_P8});
     EXPECT_EQ(PixelU8(image.pixels, 0), 7);
     EXPECT_EQ(image.palette[7].peRed, 21);
@@ -306,7 +313,8 @@ TEST(ReadBmp, OversizedColourTableKeepsThePixelOffset)
     s.colourTable = ColourTable(300);
     s.pixels = {9, 0, 0, 0};
     DecodedImage image;
-    ASSERT_EQ(Read(image, MakeBmp(s)), S_OK);
+    std::vector<uint8_t> imageFile = MakeBmp(s);
+    ASSERT_EQ(Read(image, imageFile), S_OK);
     EXPECT_EQ(PixelU8(image.pixels, 0), 9);
     EXPECT_EQ(image.palette[255].peBlue, 255);
 }

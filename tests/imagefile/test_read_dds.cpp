@@ -183,7 +183,8 @@ TEST(ReadDds, MipCountZeroAndOneBothGiveOneLevel)
         DdsSpec s;
         s.mipCount = count;
         DecodedImage image;
-        ASSERT_EQ(ReadDds(image, MakeDds(s)), S_OK);
+        std::vector<uint8_t> imageFile = MakeDds(s);
+        ASSERT_EQ(ReadDds(image, imageFile), S_OK);
         EXPECT_EQ(image.nextLevel, nullptr) << count;
     }
 }

@@ -92,11 +92,13 @@ TEST(ReadTga, SixteenBitAlphaOnlyWhenATopBitIsSet)
     s.depth = 16;
     s.pixels = {0xFF, 0x7F, 0x00, 0x00};
     DecodedImage clear;
-    ASSERT_EQ(ReadTga(clear, MakeTga(s)), S_OK);
+    std::vector<uint8_t> clearFile = MakeTga(s);
+    ASSERT_EQ(ReadTga(clear, clearFile), S_OK);
     EXPECT_EQ(clear.format, uint32_t{D3DFMT_X1R5G5B5});
     s.pixels[3] = 0x80;
     DecodedImage set;
-    ASSERT_EQ(ReadTga(set, MakeTga(s)), S_OK);
+    std::vector<uint8_t> setFile = MakeTga(s);
+    ASSERT_EQ(ReadTga(set, setFile), S_OK);
     EXPECT_EQ(set.format, uint32_t{D3DFMT_A1R5G5B5});
 }
 
@@ -105,7 +107,8 @@ TEST(ReadTga, ThirtyTwoBitKeepsZeroAlpha)
     TgaSpec s;
     s.pixels = {1, 2, 3, 0};
     DecodedImage image;
-    ASSERT_EQ(ReadTga(image, MakeTga(s)), S_OK);
+    std::vector<uint8_t> imageFile = MakeTga(s);
+    ASSERT_EQ(ReadTga(image, imageFile), S_OK);
     EXPECT_EQ(image.format, uint32_t{D3DFMT_A8R8G8B8});
 }
 
@@ -123,7 +126,8 @@ TEST(ReadTga, ColourMapWithZeroAlphasBecomesOpaque)
     }
     s.pixels = {12};
     DecodedImage image;
-    ASSERT_EQ(ReadTga(image, MakeTga(s)), S_OK);
+    std::vector<uint8_t> imageFile = MakeTga(s);
+    ASSERT_EQ(ReadTga(image, imageFile), S_OK);
     ASSERT_EQ(image.format, uint32_t{D3DFMT_P8});
     EXPECT_EQ(PixelU8(image.pixels, 0), 12);
     EXPECT_EQ(image.palette[12].peBlue, 2);
@@ -162,7 +166,8 @@ TEST(ReadTga, ColourMapEntryLayouts)
         s.map = c.entry;
         s.pixels = {0};
         DecodedImage image;
-        ASSERT_EQ(ReadTga(image, MakeTga(s)), S_OK) << int{c.bits};
+        std::vector<uint8_t> imageFile = MakeTga(s);
+        ASSERT_EQ(ReadTga(image, imageFile), S_OK) << int{c.bits};
         EXPECT_EQ(image.palette[0].peRed, c.want.peRed) << int{c.bits};
         EXPECT_EQ(image.palette[0].peGreen, c.want.peGreen) << int{c.bits};
         EXPECT_EQ(image.palette[0].peBlue, c.want.peBlue) << int{c.bits};
@@ -178,7 +183,8 @@ TEST(ReadTga, RunPacketRepeatsOnePixel)
     s.depth = 24;
     s.pixels = {0x83, 1, 2, 3};
     DecodedImage image;
-    ASSERT_EQ(ReadTga(image, MakeTga(s)), S_OK);
+    std::vector<uint8_t> imageFile = MakeTga(s);
+    ASSERT_EQ(ReadTga(image, imageFile), S_OK);
     EXPECT_EQ(image.format, uint32_t{D3DFMT_R8G8B8});
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(PixelU8(image.pixels, 3 * x + 2), 3) << x;
@@ -196,14 +202,16 @@ TEST(ReadTga, PacketsCrossRowsAndStayInsideTheImage)
     // A raw packet of 3 crosses into the second row, then a run covers the rest.
     s.pixels = {0x02, 1, 2, 3, 0x80, 4};
     DecodedImage image;
-    ASSERT_EQ(ReadTga(image, MakeTga(s)), S_OK);
+    std::vector<uint8_t> imageFile = MakeTga(s);
+    ASSERT_EQ(ReadTga(image, imageFile), S_OK);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(PixelU8(image.pixels, i), i + 1) << i;
     }
     // A run far longer than the image: the image is filled and nothing more is written.
     s.pixels = {0xFF, 9};
     DecodedImage overlong;
-    ASSERT_EQ(ReadTga(overlong, MakeTga(s)), S_OK);
+    std::vector<uint8_t> overlongFile = MakeTga(s);
+    ASSERT_EQ(ReadTga(overlong, overlongFile), S_OK);
     EXPECT_EQ(PixelU8(overlong.pixels, 3), 9);
 }
 

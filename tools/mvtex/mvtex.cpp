@@ -1,6 +1,7 @@
 // mvtex: the texture library on the command line.
 //   mvtex info FILE              describe an image file
 //   mvtex decode FILE -o OUT.png write the top level of the first face as PNG
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,8 +25,8 @@ constexpr char kUsage[] =
     "                          depth, mip levels, pixel format, resource type and container,\n"
     "                          or the reason it was not recognised\n"
     "  decode FILE -o OUT.png  decode FILE and write the top level of its first face as an\n"
-    "                          RGBA PNG: 8 bits per channel, or 16 for formats with wider\n"
-    "                          channels; floating-point images are clamped to [0, 1]\n"
+    "                          RGBA PNG: 8 bits per channel, or 16 for formats with 16-bit\n"
+    "                          (or 10-bit) channels; HDR and PFM images are clamped to [0, 1]\n"
     "  --help                  show this text\n"
     "\n"
     "Containers are recognised by content: BMP, DIB, JPEG, TGA, PNG, DDS, PPM, PFM and\n"
@@ -79,11 +80,13 @@ int Info(const std::string& path)
     return 0;
 }
 
-// 16-bit output for formats with any channel wider than 8 bits.
+// 16-bit output for formats with channels of 9 to 16 bits; 8-bit output for
+// the rest, 32-bit float images (HDR, PFM) included, clamped to [0, 1].
 bool NeedsSixteenBits(uint32_t format)
 {
     const PixelFormatInfo& f = FindPixelFormatInfo(format);
-    return f.RedBits > 8 || f.GreenBits > 8 || f.BlueBits > 8 || f.AlphaBits > 8;
+    uint32_t widest = std::max({f.RedBits, f.GreenBits, f.BlueBits, f.AlphaBits});
+    return widest > 8 && widest <= 16;
 }
 
 int Decode(const std::string& path, const std::string& outPath)
