@@ -370,6 +370,38 @@ TEST(Interpolation, TextureCoordinatesArePerspectiveCorrect) {
     EXPECT_GT(differsFromAffine, 3);
 }
 
+TEST(Interpolation, ProjectedQuadLooksTheSameSplitEitherWay) {
+    // A floor seen in perspective (screen position = projection of a plane):
+    // with perspective-correct interpolation both diagonal splits give the
+    // same image; affine interpolation would bend the texture along the cut.
+    TestTexture texture(D3DFMT_A8R8G8B8, 8, 8, 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) texture.Set32(0, x, y, 0xFF000000u | uint32_t(x * 32) << 16 | uint32_t(y * 32) << 8);
+    auto project = [](float x, float w, float u, float v) {
+        return V(16 + x * 40 / w, 2 + 60 / w, 0xFFFFFFFF, 0.5f, 1.0f / w, u, v);
+    };
+    const RasterVertex farLeft = project(-8, 8, 0, 0), farRight = project(8, 8, 1, 0);
+    const RasterVertex nearLeft = project(-8, 2, 0, 1), nearRight = project(8, 2, 1, 1);
+    Target a(32, 32), b(32, 32);
+    RasterState state = ProductState(a);
+    state.texture = &texture.view;
+    state.addressU = state.addressV = D3DTADDRESS_CLAMP;
+    Draw(a, state, {farLeft, farRight, nearRight, farLeft, nearRight, nearLeft});
+    Draw(b, state, {farLeft, farRight, nearLeft, farRight, nearRight, nearLeft});
+    int compared = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (a.At(x, y) == 0 || b.At(x, y) == 0) continue;  // outside, or on a differing edge
+            ++compared;
+            for (int shift : {16, 8}) {
+                const int have = int(a.At(x, y) >> shift & 255), want = int(b.At(x, y) >> shift & 255);
+                EXPECT_NEAR(have, want, 2) << "pixel " << x << "," << y << ", shift " << shift;
+            }
+        }
+    }
+    EXPECT_GT(compared, 300);
+}
+
 TEST(Interpolation, DepthIsLinearInScreenSpace) {
     Target target(16, 2);
     RasterState state = ProductState(target);
