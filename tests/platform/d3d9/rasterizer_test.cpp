@@ -375,8 +375,9 @@ TEST(Interpolation, ProjectedQuadLooksTheSameSplitEitherWay) {
     // with perspective-correct interpolation both diagonal splits give the
     // same image; affine interpolation would bend the texture along the cut.
     TestTexture texture(D3DFMT_A8R8G8B8, 8, 8, 4);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) texture.Set32(0, x, y, 0xFF000000u | uint32_t(x * 32) << 16 | uint32_t(y * 32) << 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) texture.Set32(0, x, y, 0xFF000000u | uint32_t(x) << 21 | uint32_t(y) << 13);
+    }
     auto project = [](float x, float w, float u, float v) {
         return V(16 + x * 40 / w, 2 + 60 / w, 0xFFFFFFFF, 0.5f, 1.0f / w, u, v);
     };
