@@ -27,10 +27,12 @@ bool ParseSize(const char* text, int* width, int* height)
 const char* HostUsage()
 {
     return "usage: zothost [options]\n"
-           "Stands in for the ZOT host: loads the plug-in, starts it, makes views 0 and 1,\n"
-           "draws a test scene and writes each frame of the window as a PNG file.\n"
+           "Stands in for the ZOT host: loads the plug-in, starts it, makes the scene's views,\n"
+           "has the plug-in draw the scene (the built-in demo unless --scene is given) and\n"
+           "writes each frame of the window as a PNG file.\n"
            "  --out DIR           folder for frame_NNN.png (default out)\n"
            "  --frames N          number of frames (default 4)\n"
+           "  --scene FILE        draw the scene file FILE (format: host/scenes/README.md)\n"
            "  --ini FILE          the host's INI file (default DIR/zothost.ini)\n"
            "  --profile NAME      adapter profile of the Direct3D stand-in (default typical)\n"
            "  --plugin PATH       plug-in shared object (default libmorvelan.so of the build)\n"
@@ -48,8 +50,9 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             continue;
         }
         if (i + 1 >= argc) {
-            *error = option == "--out" || option == "--frames" || option == "--ini" || option == "--profile" ||
-                             option == "--plugin" || option == "--device-loss" || option == "--size"
+            *error = option == "--out" || option == "--frames" || option == "--ini" || option == "--scene" ||
+                             option == "--profile" || option == "--plugin" || option == "--device-loss" ||
+                             option == "--size"
                          ? "missing value for " + option
                          : "unknown option " + option;
             return false;
@@ -62,6 +65,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
                 *error = "--frames wants a positive number";
                 return false;
             }
+        } else if (option == "--scene") {
+            options->scenePath = value;
         } else if (option == "--ini") {
             options->iniPath = value;
         } else if (option == "--profile") {

@@ -8,6 +8,7 @@ struct HostOptions {
     int frames = 4;
     std::string iniPath;  // empty: <outDir>/zothost.ini
     std::string profile = "typical";
+    std::string scenePath;  // empty: the built-in demo scene
     std::string pluginPath;  // empty: the build tree's libmorvelan.so, else next to zothost
     int deviceLossFrame = -1;  // RESTART 0 then 1 before this frame; -1: none
     int width = 320;

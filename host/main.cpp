@@ -1,11 +1,12 @@
 // zothost: stands in for the ZOT host. It loads the plug-in by its decorated
-// entry points, identifies and starts it, makes views 0 and 1, and for each
-// frame draws, presents and saves the window as a PNG file; on request it
+// entry points, identifies and starts it, makes the views of its scene (the
+// built-in demo or a scene file), and for each frame has the plug-in draw and
+// present every view and saves the window as a PNG file; on request it
 // simulates a device loss in the middle. At the end it reports the Direct3D
 // objects still alive and fails if any is.
 #include "host/host_options.h"
 #include "host/plugin_module.h"
-#include "host/test_scene.h"
+#include "host/demo_scene.h"
 #include "host/zot_host.h"
 
 #include <d3d9_standin.h>
@@ -64,8 +65,7 @@ void SimulateDeviceLoss(HostRecord& host, int frame)
     const PluginEntries& entries = *host.entries;
     host.makeViewCalls = host.releaseViewCalls = host.reloadTextureCalls = 0;
     entries.restart(&host.zot, 0);
-    std::printf("device loss before frame %d: RESTART 0 made %d releaseViewProc calls; live (the test scene's five "
-                "included): %s\n", frame,
+    std::printf("device loss before frame %d: RESTART 0 made %d releaseViewProc calls; live: %s\n", frame,
                 host.releaseViewCalls, D3DStandInDescribeLive().c_str());
     const int released = host.releaseViewCalls;
     entries.restart(&host.zot, 1);
@@ -108,8 +108,17 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    Scene scene;
+    if (!LoadHostScene(options.scenePath, &scene, &error)) {
+        std::fprintf(stderr, "zothost: %s\n", error.c_str());
+        return 2;
+    }
+    const int width = scene.width > 0 ? scene.width : options.width;
+    const int height = scene.height > 0 ? scene.height : options.height;
+    WriteSceneIni(scene, iniPath);
+
     const std::string pluginPath = options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath;
-    HWND window = StandInCreateWindow(options.width, options.height);
+    HWND window = StandInCreateWindow(width, height);
     int exitCode = 0;
     {
         PluginModule plugin;
@@ -119,33 +128,40 @@ int main(int argc, char** argv)
             return 1;
         }
         const PluginEntries& entries = plugin.Entries();
-        std::unique_ptr<HostRecord> host = MakeHostRecord(window, options.width, options.height, &entries);
+        std::unique_ptr<HostRecord> host = MakeHostRecord(window, width, height, &entries);
         tagZOT* zot = &host->zot;
+        ApplySceneToHost(scene, width, height, zot);
+        FillSceneTextureSlots(scene, zot);
+        std::vector<std::vector<CellRecord>> cellLists = SceneCellLists(scene, zot);
 
-        std::printf("plug-in %s, INI %s, profile %s\n", pluginPath.c_str(), iniPath.c_str(), options.profile.c_str());
+        std::printf("plug-in %s, INI %s, profile %s, scene %s\n", pluginPath.c_str(), iniPath.c_str(),
+                    options.profile.c_str(), options.scenePath.empty() ? "(demo)" : options.scenePath.c_str());
         PrintCheck(entries, zot);
         const int started = entries.start(zot);
         std::printf("START -> %d (acceleratorReady %d)\n", started, zot->acceleratorReady);
-        const int madeMain = entries.makeView(zot, 0);
-        const int madeInset = entries.makeView(zot, 1);
-        std::printf("ACC_MAKEVIEW 0 -> %d, ACC_MAKEVIEW 1 -> %d\n", madeMain, madeInset);
-
-        TestScene scene;
-        if (!scene.Create(window, options.width, options.height)) {
-            std::fprintf(stderr, "zothost: the test scene found no device\n");
-            exitCode = 1;
+        for (const SceneView& view : scene.views)
+            std::printf("ACC_MAKEVIEW %d -> %d\n", view.index, entries.makeView(zot, view.index));
+        for (size_t i = 0; i < scene.textures.size(); ++i) {
+            if (scene.textures[i].file.empty()) continue;
+            if (!entries.loadTexture(zot, &zot->textures[i]))
+                std::fprintf(stderr, "zothost: texture %s (%s) was not loaded; its cells draw untextured\n",
+                             scene.textures[i].name.c_str(), scene.textures[i].file.c_str());
         }
 
         int drawn = 0;
         for (int frame = 0; frame < options.frames && exitCode == 0; ++frame) {
             if (frame == options.deviceLossFrame) SimulateDeviceLoss(*host, frame);
-            // The plug-in draws and presents each view; the test scene then
-            // fills the window and view 1 is presented again over its corner.
-            drawn += entries.raster(zot, 0, 0x00402010u);
-            drawn += entries.raster(zot, 1, 0x00102040u);
-            entries.flip(zot, 0);
-            scene.DrawFrame(frame, 0, 0);
-            entries.flip(zot, 1);
+            // Each view is drawn and presented in turn: they share the back buffer.
+            for (size_t v = 0; v < scene.views.size(); ++v) {
+                const SceneView& view = scene.views[v];
+                std::vector<CellRecord>& cells = cellLists[v];
+                zot->cells = cells.empty() ? nullptr : cells.data();
+                zot->cellCount = static_cast<int32_t>(cells.size());
+                drawn += entries.raster(zot, view.index, view.RasterFlags());
+                entries.flip(zot, view.index);
+            }
+            zot->cells = nullptr;
+            zot->cellCount = 0;
 
             char name[32];
             std::snprintf(name, sizeof(name), "frame_%03d.png", frame);
@@ -156,12 +172,12 @@ int main(int argc, char** argv)
             }
         }
         if (exitCode == 0)
-            std::printf("wrote %d frames to %s/frame_000.png ... (ACC_RASTER drew %d views; view 1 parity %d)\n",
-                        options.frames, options.outDir.c_str(), drawn, zot->views[1].flipParity);
+            std::printf("wrote %d frames to %s/frame_000.png ... (ACC_RASTER drew %d views)\n", options.frames,
+                        options.outDir.c_str(), drawn);
 
-        scene.Release();
-        entries.releaseView(zot, 1);
-        entries.releaseView(zot, 0);
+        for (size_t i = 0; i < scene.textures.size(); ++i) entries.deleteTexture(zot, &zot->textures[i]);
+        for (auto view = scene.views.rbegin(); view != scene.views.rend(); ++view)
+            entries.releaseView(zot, view->index);
         entries.end(zot);
     }
     StandInDestroyWindow(window);

@@ -30,6 +30,7 @@ TEST(HostOptionsTest, DefaultsWithoutArguments)
     EXPECT_EQ(options.width, 320);
     EXPECT_EQ(options.height, 240);
     EXPECT_TRUE(options.iniPath.empty());
+    EXPECT_TRUE(options.scenePath.empty());
     EXPECT_TRUE(options.pluginPath.empty());
     EXPECT_FALSE(options.help);
 }
@@ -38,12 +39,13 @@ TEST(HostOptionsTest, EveryOption)
 {
     HostOptions options;
     std::string error;
-    ASSERT_TRUE(Parse({"--out", "d", "--frames", "9", "--ini", "z.ini", "--profile", "nohal", "--plugin", "p.so",
+    ASSERT_TRUE(Parse({"--out", "d", "--frames", "9", "--scene", "s.scene", "--ini", "z.ini", "--profile", "nohal", "--plugin", "p.so",
                        "--device-loss", "2", "--size", "64x48", "--help"},
                       &options, &error))
         << error;
     EXPECT_EQ(options.outDir, "d");
     EXPECT_EQ(options.frames, 9);
+    EXPECT_EQ(options.scenePath, "s.scene");
     EXPECT_EQ(options.iniPath, "z.ini");
     EXPECT_EQ(options.profile, "nohal");
     EXPECT_EQ(options.pluginPath, "p.so");
@@ -57,7 +59,7 @@ TEST(HostOptionsTest, BadArgumentsAreRefused)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--frames", "0"},     {"--frames", "x"},      {"--frames"},           {"--size", "64"},
-        {"--size", "0x10"},    {"--size", "10x5000"},  {"--device-loss", "-2"}, {"--bogus"},
+        {"--size", "0x10"},    {"--size", "10x5000"},  {"--device-loss", "-2"}, {"--bogus"},             {"--scene"},
         {"--bogus", "value"},  {"--size", "64x48x2"},
     };
     for (const auto& words : cases) {
