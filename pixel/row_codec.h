@@ -11,9 +11,6 @@
 
 #include "pixel/surface_region.h"
 
-class RowCodec;
-std::unique_ptr<RowCodec> CreateRowCodec(const SurfaceRegion& region);
-
 // 32 dither offsets read as 4 rows of 8 (each row the 4-entry pattern twice).
 struct DitherTable {
     float Values[32];
@@ -70,6 +67,12 @@ public:
                               uint32_t count);
 
 protected:
+    // For derived codecs (one class per format family, and the pair and block
+    // codecs): LoadRow ends with FinishLoadRow; StoreRow starts with
+    // PrepareStoreRow, takes its offsets from DitherBase and, when
+    // IncomingErrors is set, diffuses into OutgoingErrors and calls
+    // SwapErrorRows at its end.
+    //
     // Copies the region's facts; bytesPerPixel 0 keeps Bits and Box as given
     // (pair and block codecs), otherwise the codec is rebased to the box origin.
     RowCodec(const SurfaceRegion& region, ValueDomain domain, uint32_t bytesPerPixel);
