@@ -39,8 +39,8 @@ TEST(HostOptionsTest, EveryOption)
 {
     HostOptions options;
     std::string error;
-    ASSERT_TRUE(Parse({"--out", "d", "--frames", "9", "--scene", "s.scene", "--ini", "z.ini", "--profile", "nohal", "--plugin", "p.so",
-                       "--device-loss", "2", "--size", "64x48", "--help"},
+    ASSERT_TRUE(Parse({"--out", "d", "--frames", "9", "--scene", "s.scene", "--ini", "z.ini", "--profile", "nohal",
+                       "--plugin", "p.so", "--device-loss", "2", "--size", "64x48", "--help"},
                       &options, &error))
         << error;
     EXPECT_EQ(options.outDir, "d");

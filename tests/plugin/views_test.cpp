@@ -120,7 +120,8 @@ TEST_F(ViewsTest, DefaultTextureStatesInTableOrder)
 
     std::vector<std::vector<uint64_t>> states;
     for (const D3DStandInCall& call : D3DStandInCalls())
-        if (call.method == "IDirect3DDevice9::SetTextureStageState" || call.method == "IDirect3DDevice9::SetSamplerState")
+        if (call.method == "IDirect3DDevice9::SetTextureStageState" ||
+            call.method == "IDirect3DDevice9::SetSamplerState")
             states.push_back(call.args);
     const std::vector<std::vector<uint64_t>> want = {
         {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
