@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace d3d9standin {
 namespace {
@@ -438,21 +439,32 @@ void StretchCopy(const PixelPlane& from, const RECT& src, PixelPlane& to, const 
     const int64_t srcW = int64_t(src.right) - src.left, srcH = int64_t(src.bottom) - src.top;
     const int64_t dstW = int64_t(dst.right) - dst.left, dstH = int64_t(dst.bottom) - dst.top;
     if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
+    // No plane comes near 2^30 pixels; refusing larger rectangles keeps the
+    // mapping's products within 64 bits.
+    constexpr int64_t kMaxExtent = int64_t(1) << 30;
+    if (srcW > kMaxExtent || srcH > kMaxExtent || dstW > kMaxExtent || dstH > kMaxExtent) return;
     // The mapping is fixed by the whole rectangles; clipping only drops
     // destination pixels outside `to` and those whose source lies outside
     // `from`, so a partly clipped copy is not distorted.
     const int64_t x0 = std::max<int64_t>(dst.left, 0), x1 = std::min<int64_t>(dst.right, to.width);
     const int64_t y0 = std::max<int64_t>(dst.top, 0), y1 = std::min<int64_t>(dst.bottom, to.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    // Source column of each destination column (-1: outside `from`),
+    // worked out once rather than per pixel.
+    std::vector<int32_t> columns(size_t(x1 - x0));
+    for (int64_t x = x0; x < x1; ++x) {
+        // Nearest source column: the one under the destination pixel's centre.
+        const int64_t sx = src.left + ((2 * (x - dst.left) + 1) * srcW) / (2 * dstW);
+        columns[size_t(x - x0)] = sx >= 0 && sx < from.width ? int32_t(sx) : -1;
+    }
     for (int64_t y = y0; y < y1; ++y) {
-        // Nearest source row: the one under the destination pixel's centre.
         const int64_t sy = src.top + ((2 * (y - dst.top) + 1) * srcH) / (2 * dstH);
         if (sy < 0 || sy >= from.height) continue;
         const uint32_t* srcRow = from.pixels + sy * from.pitchPixels;
         uint32_t* dstRow = to.pixels + y * to.pitchPixels;
         for (int64_t x = x0; x < x1; ++x) {
-            const int64_t sx = src.left + ((2 * (x - dst.left) + 1) * srcW) / (2 * dstW);
-            if (sx < 0 || sx >= from.width) continue;
-            dstRow[x] = srcRow[sx];
+            const int32_t sx = columns[size_t(x - x0)];
+            if (sx >= 0) dstRow[x] = srcRow[sx];
         }
     }
 }

@@ -774,6 +774,11 @@ TEST(StretchCopy, ClipsBothRectanglesWithoutDistortion) {
     StretchCopy(from.Color(), RECT{0, 0, 0, 4}, to.Color(), RECT{0, 0, 4, 4});
     StretchCopy(from.Color(), RECT{0, 0, 4, 4}, to.Color(), RECT{4, 4, 0, 0});
     EXPECT_EQ(to.At(3, 0), 0xDEADu);
+    // Rectangles spanning the whole LONG range are refused rather than overflow.
+    const LONG kMin = -2147483647 - 1, kMax = 2147483647;
+    StretchCopy(from.Color(), RECT{kMin, kMin, kMax, kMax}, to.Color(), RECT{kMin, 0, kMax, 4});
+    StretchCopy(from.Color(), RECT{0, 0, 4, 4}, to.Color(), RECT{kMin, kMin, kMax, kMax});
+    EXPECT_EQ(to.At(3, 0), 0xDEADu);
 }
 
 // --- Texel decoders and sampling ----------------------------------------------
