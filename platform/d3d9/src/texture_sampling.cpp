@@ -304,12 +304,13 @@ int AddressTexel(int index, int size, uint32_t addressMode) {
 
 namespace {
 
-// floor() of a texel coordinate as an int, safe for huge and NaN inputs:
-// such coordinates are pulled into a range that every addressing mode maps.
+// floor() of a texel coordinate (or of one in 1/256 texel) as an int, safe
+// for huge and NaN inputs: such coordinates are pulled into +-2^30, which
+// every addressing mode maps.
 int FloorToInt(float value) {
-    constexpr float kLimit = 1 << 24;
-    if (!(value > -kLimit)) return -(1 << 24);
-    if (value > kLimit) return 1 << 24;
+    constexpr float kLimit = 1 << 30;
+    if (!(value > -kLimit)) return -(1 << 30);
+    if (value > kLimit) return 1 << 30;
     const int truncated = int(value);  // std::floor is a library call without SSE4.1
     return float(truncated) > value ? truncated - 1 : truncated;
 }
@@ -387,13 +388,11 @@ uint32_t TextureSampler::SampleLevel(int levelIndex, float u, float v, bool line
         return Fetch(level, Address(FloorToInt(tx), level.width, m_addressU),
                      Address(FloorToInt(ty), level.height, m_addressV));
     }
-    const float sx = tx - 0.5f, sy = ty - 0.5f;
-    const int ix = FloorToInt(sx), iy = FloorToInt(sy);
-    // std::max(0, NaN) is 0, so NaN coordinates get weight 0 as well.
-    const float fracX = std::min(std::max(0.0f, sx - float(ix)), 1.0f);
-    const float fracY = std::min(std::max(0.0f, sy - float(iy)), 1.0f);
-    const uint32_t fx = uint32_t(fracX * 256.0f + 0.5f);
-    const uint32_t fy = uint32_t(fracY * 256.0f + 0.5f);
+    // Positions in 1/256 texel relative to texel centres: the integer part
+    // picks the texel pair, the low byte is the weight of the second.
+    const int subX = FloorToInt(tx * 256.0f - 128.0f), subY = FloorToInt(ty * 256.0f - 128.0f);
+    const int ix = subX >> 8, iy = subY >> 8;  // arithmetic shift: floor division
+    const uint32_t fx = uint32_t(subX & 255), fy = uint32_t(subY & 255);
     const int x0 = Address(ix, level.width, m_addressU), x1 = Address(ix + 1, level.width, m_addressU);
     const int y0 = Address(iy, level.height, m_addressV), y1 = Address(iy + 1, level.height, m_addressV);
     return Bilerp(Fetch(level, x0, y0), Fetch(level, x1, y0), Fetch(level, x0, y1), Fetch(level, x1, y1), fx, fy);
