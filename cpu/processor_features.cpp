@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "cpu/box_filter_choice.h"
 #include "cpu/math_dispatch.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -112,4 +113,5 @@ void ResetProcessorStateForTesting()
 {
     g_mmxState = -1;
     ResetMathDispatchForTesting();
+    ResetBoxFilter32ForTesting();
 }

@@ -35,6 +35,7 @@ bool DetectSse2();
 // MMX and 3DNow! both reported, the latter through the extended leaf 0x80000001.
 bool Detect3DNow();
 
-// Forgets the cached MMX answer and the math dispatch choice, so that a test
-// can make them again under other processor or registry answers.
+// Forgets the cached MMX answer, the math dispatch choice and the box filter
+// choice, so that a test can make them again under other processor or
+// registry answers.
 void ResetProcessorStateForTesting();
