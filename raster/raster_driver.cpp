@@ -236,11 +236,13 @@ int RasterView(PluginState& state, const tagZOT& zot, int view, uint32_t flags, 
         state.fogEnabled = true;
     }
 
-    // 12-14. Opaque pass; the clip mask (step 9) is drawn at its start, once
-    // the frame's fog state is known.
+    // 12-14. Opaque pass. The clip mask is drawn at its start, once the
+    // frame's fog state is known, and only in view 0: its corners are
+    // percentages of view 0, and the other views' areas lie elsewhere in the
+    // back buffer and are shown elsewhere in the window.
     EmptyBatch(state.drawBuffers);
     FrameDrawer drawer(state, zot, services, outlineAll);
-    if (state.clipMaskEnabled) drawer.DrawClipMask();
+    if (state.clipMaskEnabled && view == 0) drawer.DrawClipMask();
     const CellRecord* cells = zot.cells;
     const int count = cells && zot.cellCount > 0 ? zot.cellCount : 0;
     const int translucentCount = drawer.OpaquePass(cells, count);

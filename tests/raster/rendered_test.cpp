@@ -105,6 +105,31 @@ TEST_F(RenderedTest, ClipMaskHidesEverythingOutsideItsQuadrilateral)
     EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{10}));
 }
 
+TEST_F(RenderedTest, ClipMaskBelongsToViewZeroOnly)
+{
+    Start(64, "[CLIPMASK]\nColor=0\nLeftTopX=50\nLeftTopY=50\nRightTopX=50\nRightTopY=50\n"
+              "LeftBottomX=50\nLeftBottomY=50\nRightBottomX=50\nRightBottomY=50\n");
+    tagZOTVIEW& inset = Zot()->views[1];
+    inset.drawWidth = 8;
+    inset.drawHeight = 8;
+    inset.width = 8;
+    inset.height = 8;
+    ASSERT_EQ(ACC_MAKEVIEW(Zot(), 1), 1);
+    m_cells.clear();
+    Zot()->cells = nullptr;
+    Zot()->cellCount = 0;
+    D3DStandInRecordCalls(true);
+    D3DStandInClearCalls();
+    EXPECT_EQ(ACC_RASTER(Zot(), 1, 0x00FFFFFFu), 1);
+    D3DStandInRecordCalls(false);
+    EXPECT_TRUE(DrawnTriangleCounts().empty());
+    EXPECT_EQ(Pixels().At(2, 2), 0xFFFFFFu) << "view 1's area is cleared, not masked";
+
+    ASSERT_EQ(Raster(0x00FFFFFFu), 1);
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{8}));
+    EXPECT_EQ(Pixels().At(2, 2), 0x000000u) << "view 0 is masked whole";
+}
+
 TEST_F(RenderedTest, ClipMaskFitsASmallBatch)
 {
     Start(3, "[CLIPMASK]\nColor=0\nLeftTopX=25\nLeftTopY=25\nRightTopX=75\nRightTopY=25\n"
