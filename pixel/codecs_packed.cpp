@@ -203,7 +203,7 @@ private:
         float* out = &row[0].R;
         uint32_t x = 0;
         for (; x + 4 <= m_width; x += 4) {
-            __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * x));
+            __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * size_t(x)));
             if (SwapRb) {
                 // Bytes B, G, R, A become R, G, B, A.
                 pixels = _mm_or_si128(_mm_and_si128(pixels, greenAlpha),
@@ -213,10 +213,10 @@ private:
             if (Opaque) pixels = _mm_or_si128(pixels, opaqueAlpha);
             const __m128i low = _mm_unpacklo_epi8(pixels, zero);
             const __m128i high = _mm_unpackhi_epi8(pixels, zero);
-            _mm_storeu_ps(out + 4 * x, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)), scale));
-            _mm_storeu_ps(out + 4 * x + 4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)), scale));
-            _mm_storeu_ps(out + 4 * x + 8, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)), scale));
-            _mm_storeu_ps(out + 4 * x + 12, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)), scale));
+            _mm_storeu_ps(out + 4 * size_t(x), _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)), scale));
+            _mm_storeu_ps(out + 4 * size_t(x) + 4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)), scale));
+            _mm_storeu_ps(out + 4 * size_t(x) + 8, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)), scale));
+            _mm_storeu_ps(out + 4 * size_t(x) + 12, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)), scale));
         }
         LoadTail(p, row, x);
     }
@@ -249,7 +249,7 @@ private:
         for (; x + 4 <= m_width; x += 4) {
             __m128i words[4];
             for (int k = 0; k < 4; ++k) {
-                __m128 f = _mm_loadu_ps(in + 4 * (x + k));
+                __m128 f = _mm_loadu_ps(in + 4 * (size_t(x) + k));
                 f = _mm_add_ps(_mm_mul_ps(f, scale), offset[k]);
                 f = _mm_min_ps(_mm_max_ps(f, zero), top);  // max(NaN, 0) gives 0
                 words[k] = _mm_cvttps_epi32(f);
@@ -262,9 +262,9 @@ private:
                                       _mm_or_si128(_mm_and_si128(_mm_srli_epi32(pixels, 16), lowByte),
                                                    _mm_slli_epi32(_mm_and_si128(pixels, lowByte), 16)));
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * x), _mm_and_si128(pixels, keepMask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * size_t(x)), _mm_and_si128(pixels, keepMask));
         }
-        for (; x < m_width; ++x) StoreOne(p + 4 * x, row[x], offsets[x & 3u]);
+        for (; x < m_width; ++x) StoreOne(p + 4 * size_t(x), row[x], offsets[x & 3u]);
     }
 
     // Any layout of 1, 2 or 4 bytes, four pixels at a time with one pixel per
@@ -331,7 +331,7 @@ private:
     {
         uint32_t x = 0;
         for (; x + 4 <= m_width; x += 4) {
-            const __m128i words = ReadFour<Bytes>(p + x * Bytes);
+            const __m128i words = ReadFour<Bytes>(p + size_t(x) * Bytes);
             __m128 r = DecodeLanes(words, m_fields[0]);
             __m128 g = m_luminance ? r : DecodeLanes(words, m_fields[1]);
             __m128 b = m_luminance ? r : DecodeLanes(words, m_fields[2]);
@@ -343,7 +343,7 @@ private:
             _mm_storeu_ps(out + 8, b);
             _mm_storeu_ps(out + 12, a);
         }
-        for (; x < m_width; ++x) row[x] = DecodePixel(ReadPixelWord(p + x * Bytes, Bytes));
+        for (; x < m_width; ++x) row[x] = DecodePixel(ReadPixelWord(p + size_t(x) * Bytes, Bytes));
     }
 
     static __m128i QuantizeLanes(__m128 values, __m128 offsets, const FieldCodec& field)
@@ -385,9 +385,9 @@ private:
             words = _mm_or_si128(words, QuantizeLanes(g, d, m_fields[1]));
             words = _mm_or_si128(words, QuantizeLanes(b, d, m_fields[2]));
             words = _mm_or_si128(words, QuantizeLanes(a, d, m_fields[3]));
-            WriteFour<Bytes>(p + x * Bytes, words);
+            WriteFour<Bytes>(p + size_t(x) * Bytes, words);
         }
-        for (; x < m_width; ++x) WritePixelWord(p + x * Bytes, Bytes, EncodePixel(row[x], offsets[x & 3u]));
+        for (; x < m_width; ++x) WritePixelWord(p + size_t(x) * Bytes, Bytes, EncodePixel(row[x], offsets[x & 3u]));
     }
 #else
     bool LoadBytesFast(const uint8_t*, FloatColor*) const { return false; }
@@ -428,7 +428,7 @@ private:
     void LoadTail(const uint8_t* p, FloatColor* row, uint32_t from) const
     {
         for (uint32_t x = from; x < m_width; ++x) {
-            const uint64_t word = ReadPixelWord(p + 4 * x, 4);
+            const uint64_t word = ReadPixelWord(p + 4 * size_t(x), 4);
             FloatColor c;
             c.R = DecodeField(m_fields[0], word);
             c.G = DecodeField(m_fields[1], word);
