@@ -85,6 +85,9 @@ struct IDirect3DDevice9 : public IUnknown {
     // Resources.
     virtual HRESULT WINAPI CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
                                          D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) = 0;
+    virtual HRESULT WINAPI CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
+                                               D3DFORMAT Format, D3DPOOL Pool,
+                                               IDirect3DVolumeTexture9** ppVolumeTexture, HANDLE* pSharedHandle) = 0;
     virtual HRESULT WINAPI CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                               IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) = 0;
     virtual HRESULT WINAPI CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -153,8 +156,8 @@ struct IDirect3DTexture9 : public IDirect3DBaseTexture9 {
     virtual HRESULT WINAPI UnlockRect(UINT Level) = 0;
 };
 
-// A volume texture (declared for the library's volume paths; the software
-// device does not create them).
+// A volume texture: a chain of volume levels. The software device creates,
+// locks and copies them but does not sample them.
 struct IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9 {
     virtual HRESULT WINAPI GetLevelDesc(UINT Level, D3DVOLUME_DESC* pDesc) = 0;
     virtual HRESULT WINAPI GetVolumeLevel(UINT Level, IDirect3DVolume9** ppVolumeLevel) = 0;

@@ -94,7 +94,7 @@ std::vector<std::string> D3DStandInCallTexts(const char* prefix = nullptr);
 struct D3DStandInLiveCounts {
     int direct3d = 0;
     int devices = 0;
-    int textures = 0;
+    int textures = 0;  // 2D and volume textures
     int surfaces = 0;  // stand-alone surfaces: render targets
     int vertexBuffers = 0;
     int indexBuffers = 0;

@@ -1,5 +1,5 @@
 // Resource creation and the copies between resources: CreateTexture,
-// CreateVertexBuffer, CreateIndexBuffer, CreateRenderTarget, UpdateSurface,
+// CreateVolumeTexture, CreateVertexBuffer, CreateIndexBuffer, CreateRenderTarget, UpdateSurface,
 // UpdateTexture and StretchRect.
 #include "device.h"
 
@@ -8,6 +8,7 @@
 #include "format_sizes.h"
 #include "profiles.h"
 #include "texture.h"
+#include "volume_texture.h"
 
 #include <cstring>
 
@@ -134,6 +135,55 @@ HRESULT WINAPI DeviceImpl::CreateTexture(UINT Width, UINT Height, UINT Levels, D
         return call.Finish(Pool == D3DPOOL_DEFAULT ? D3DERR_OUTOFVIDEOMEMORY : E_OUTOFMEMORY);
     }
     *ppTexture = texture;
+    return call.Finish(D3D_OK);
+}
+
+HRESULT WINAPI DeviceImpl::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
+                                               D3DFORMAT Format, D3DPOOL Pool,
+                                               IDirect3DVolumeTexture9** ppVolumeTexture, HANDLE* pSharedHandle)
+{
+    CallScope call(&m_core, "IDirect3DDevice9::CreateVolumeTexture");
+    call.Int(Width).Int(Height).Int(Depth).Int(Levels).Int(Usage).Int(Format).Int(Pool).Ptr(ppVolumeTexture)
+        .Ptr(pSharedHandle);
+    if (ppVolumeTexture) *ppVolumeTexture = nullptr;
+    HRESULT fault;
+    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (!ppVolumeTexture || pSharedHandle) return call.Finish(D3DERR_INVALIDCALL);
+    if (Width == 0 || Height == 0 || Depth == 0 || Pool > D3DPOOL_SCRATCH) return call.Finish(D3DERR_INVALIDCALL);
+    // Volumes are neither render targets nor depth buffers.
+    if (Usage & ~static_cast<DWORD>(D3DUSAGE_DYNAMIC | D3DUSAGE_SOFTWAREPROCESSING))
+        return call.Finish(D3DERR_INVALIDCALL);
+    if ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED) return call.Finish(D3DERR_INVALIDCALL);
+    const FormatSize size = GetFormatSize(Format);
+    if (size.layout == FormatLayout::Unknown || size.depth) return call.Finish(D3DERR_INVALIDCALL);
+    if (size.layout == FormatLayout::Block4x4 && (Width % 4 != 0 || Height % 4 != 0))
+        return call.Finish(D3DERR_INVALIDCALL);
+    const UINT larger = Width > Height ? Width : Height;
+    const UINT fullChain = FullChainLength(larger, Depth);
+    UINT levels = Levels == 0 ? fullChain : Levels;
+    if (levels > fullChain) return call.Finish(D3DERR_INVALIDCALL);
+    if (Pool != D3DPOOL_SCRATCH) {
+        const D3DStandInProfile& profile = CurrentProfile();
+        const DWORD caps = profile.textureCaps;
+        if (!(caps & D3DPTEXTURECAPS_VOLUMEMAP)) return call.Finish(D3DERR_NOTAVAILABLE);
+        if (CheckFormatAgainstProfile(0, D3DRTYPE_VOLUMETEXTURE, Format) != D3D_OK)
+            return call.Finish(D3DERR_INVALIDCALL);
+        if (Width > profile.maxVolumeExtent || Height > profile.maxVolumeExtent || Depth > profile.maxVolumeExtent)
+            return call.Finish(D3DERR_INVALIDCALL);
+        if (!(caps & D3DPTEXTURECAPS_MIPVOLUMEMAP)) {
+            if (Levels > 1) return call.Finish(D3DERR_INVALIDCALL);
+            levels = 1;
+        }
+        if ((caps & D3DPTEXTURECAPS_VOLUMEMAP_POW2) &&
+            !(IsPowerOfTwo(Width) && IsPowerOfTwo(Height) && IsPowerOfTwo(Depth)))
+            return call.Finish(D3DERR_INVALIDCALL);
+    }
+    VolumeTextureImpl* texture = new VolumeTextureImpl(this, Width, Height, Depth, levels, Usage, Format, Pool);
+    if (!texture->Valid()) {
+        texture->Destroy();
+        return call.Finish(Pool == D3DPOOL_DEFAULT ? D3DERR_OUTOFVIDEOMEMORY : E_OUTOFMEMORY);
+    }
+    *ppVolumeTexture = texture;
     return call.Finish(D3D_OK);
 }
 

@@ -448,3 +448,61 @@ TEST_F(D3DDeviceTest, BufferLocksReturnPointersIntoTheBuffer)
 }
 
 }  // namespace
+
+namespace {
+
+// --- Volume textures --------------------------------------------------------------------------
+
+TEST_F(D3DDeviceTest, VolumeTexturesHaveLevelsPitchesAndLockRules)
+{
+    IDirect3DVolumeTexture9* volume = nullptr;
+    ASSERT_EQ(m_device->CreateVolumeTexture(8, 4, 2, 0, 0, D3DFMT_R8G8B8, D3DPOOL_MANAGED, &volume, nullptr), D3D_OK);
+    EXPECT_EQ(volume->GetLevelCount(), 4u);
+    EXPECT_EQ(volume->GetType(), D3DRTYPE_VOLUMETEXTURE);
+    EXPECT_EQ(D3DStandInLiveObjects().textures, 1);
+    D3DVOLUME_DESC desc;
+    ASSERT_EQ(volume->GetLevelDesc(1, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 4u);
+    EXPECT_EQ(desc.Height, 2u);
+    EXPECT_EQ(desc.Depth, 1u);
+    D3DLOCKED_BOX whole;
+    ASSERT_EQ(volume->LockBox(0, &whole, nullptr, 0), D3D_OK);
+    EXPECT_EQ(whole.RowPitch, 24);
+    EXPECT_EQ(whole.SlicePitch, 96);
+    EXPECT_EQ(volume->LockBox(0, &whole, nullptr, 0), D3DERR_INVALIDCALL) << "locked twice";
+    ASSERT_EQ(volume->UnlockBox(0), D3D_OK);
+    const uint8_t* base = static_cast<uint8_t*>(whole.pBits);
+    const D3DBOX box{2, 1, 4, 3, 1, 2};
+    D3DLOCKED_BOX part;
+    IDirect3DVolume9* level = nullptr;
+    ASSERT_EQ(volume->GetVolumeLevel(0, &level), D3D_OK);
+    ASSERT_EQ(level->LockBox(&part, &box, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(part.pBits) - base, 96 + 24 + 2 * 3);
+    EXPECT_EQ(level->UnlockBox(), D3D_OK);
+    const D3DBOX outside{0, 0, 8, 4, 1, 3};
+    EXPECT_EQ(level->LockBox(&part, &outside, 0), D3DERR_INVALIDCALL);
+    void* container = nullptr;
+    ASSERT_EQ(level->GetContainer(IID_IDirect3DVolumeTexture9, &container), D3D_OK);
+    EXPECT_EQ(container, static_cast<void*>(volume));
+    EXPECT_EQ(static_cast<IDirect3DVolumeTexture9*>(container)->Release(), 2u);
+    EXPECT_EQ(level->GetContainer(IID_IDirect3DTexture9, &container), E_NOINTERFACE);
+    EXPECT_EQ(level->Release(), 1u);
+    EXPECT_EQ(volume->Release(), 0u);
+
+    IDirect3DVolumeTexture9* fixed = nullptr;
+    ASSERT_EQ(m_device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_DEFAULT, &fixed, nullptr), D3D_OK);
+    EXPECT_EQ(fixed->LockBox(0, &whole, nullptr, 0), D3DERR_INVALIDCALL) << "default pool without dynamic usage";
+    EXPECT_EQ(fixed->Release(), 0u);
+    EXPECT_EQ(m_device->CreateVolumeTexture(6, 4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &fixed, nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(fixed, nullptr);
+    EXPECT_EQ(m_device->CreateVolumeTexture(512, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &fixed, nullptr),
+              D3DERR_INVALIDCALL)
+        << "beyond MaxVolumeExtent";
+    ASSERT_TRUE(D3DStandInUseProfile("nomipmap"));
+    ASSERT_EQ(m_device->CreateVolumeTexture(8, 8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &fixed, nullptr), D3D_OK);
+    EXPECT_EQ(fixed->GetLevelCount(), 1u);
+    EXPECT_EQ(fixed->Release(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+#include "volume_texture.h"
+
+#include "call_log.h"
+#include "device.h"
+#include "format_sizes.h"
+
+namespace d3d9standin {
+
+namespace {
+
+constexpr DWORD kKnownLockFlags = D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK |
+                                  D3DLOCK_NO_DIRTY_UPDATE | 0x4000 /* D3DLOCK_DONOTWAIT */;
+
+// A box inside the volume, not empty, DXT columns and rows on block edges
+// (or the volume's edge), packed 4:2:2 columns on pairs.
+bool ValidBox(const VolumeStorage& volume, const D3DBOX& box)
+{
+    if (box.Left >= box.Right || box.Top >= box.Bottom || box.Front >= box.Back) return false;
+    if (box.Right > volume.width || box.Bottom > volume.height || box.Back > volume.depth) return false;
+    if (IsBlockFormat(volume.format)) {
+        if (box.Left % 4 != 0 || box.Top % 4 != 0) return false;
+        if ((box.Right % 4 != 0 && box.Right != volume.width) || (box.Bottom % 4 != 0 && box.Bottom != volume.height))
+            return false;
+    } else if (IsPacked422(volume.format)) {
+        if (box.Left % 2 != 0 || (box.Right % 2 != 0 && box.Right != volume.width)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- Volume (one level) -------------------------------------------------------------------
+
+VolumeImpl::VolumeImpl(VolumeTextureImpl* owner, DeviceImpl* device, UINT width, UINT height, UINT depth,
+                       D3DFORMAT format, D3DPOOL pool, DWORD usage, bool lockable)
+    : m_core(ObjectKind::Part, "IDirect3DVolume9"),
+      m_owner(owner),
+      m_device(device),
+      m_pool(pool),
+      m_usage(usage),
+      m_lockable(lockable)
+{
+    m_storage.format = format;
+    m_storage.width = width;
+    m_storage.height = height;
+    m_storage.depth = depth;
+}
+
+bool VolumeImpl::Allocate()
+{
+    m_storage.rowPitch = SurfacePitch(m_storage.format, m_storage.width);
+    const uint64_t slice = static_cast<uint64_t>(m_storage.rowPitch) * SurfaceRows(m_storage.format, m_storage.height);
+    const uint64_t total = slice * m_storage.depth;
+    if (m_storage.rowPitch == 0 || total == 0 || total > (uint64_t{1} << 31)) return false;
+    m_storage.slicePitch = static_cast<UINT>(slice);
+    m_storage.words.assign(static_cast<size_t>((total + 3) / 4), 0);
+    return true;
+}
+
+void VolumeImpl::Kill()
+{
+    m_storage.words.clear();
+    m_storage.words.shrink_to_fit();
+    m_locked = false;
+    m_core.Kill(this, nullptr);
+}
+
+HRESULT WINAPI VolumeImpl::QueryInterface(REFIID riid, void** ppvObj)
+{
+    CallScope call(&m_core, "IDirect3DVolume9::QueryInterface");
+    call.Guid(riid).Ptr(ppvObj);
+    if (!ppvObj) return call.Finish(E_POINTER);
+    if (riid == IID_IUnknown || riid == IID_IDirect3DVolume9) {
+        m_owner->AddRefInternal();
+        *ppvObj = static_cast<IDirect3DVolume9*>(this);
+        return call.Finish(S_OK);
+    }
+    *ppvObj = nullptr;
+    return call.Finish(E_NOINTERFACE);
+}
+
+ULONG WINAPI VolumeImpl::AddRef()
+{
+    CallScope call(&m_core, "IDirect3DVolume9::AddRef");
+    return call.FinishCount(m_owner->AddRefInternal());
+}
+
+ULONG WINAPI VolumeImpl::Release()
+{
+    CallScope call(&m_core, "IDirect3DVolume9::Release");
+    return call.FinishCount(m_owner->ReleaseInternal());
+}
+
+HRESULT WINAPI VolumeImpl::GetDevice(IDirect3DDevice9** ppDevice)
+{
+    CallScope call(&m_core, "IDirect3DVolume9::GetDevice");
+    call.Ptr(ppDevice);
+    if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
+    m_device->AddRefInternal();
+    *ppDevice = m_device;
+    return call.Finish(D3D_OK);
+}
+
+HRESULT WINAPI VolumeImpl::GetContainer(REFIID riid, void** ppContainer)
+{
+    CallScope call(&m_core, "IDirect3DVolume9::GetContainer");
+    call.Guid(riid).Ptr(ppContainer);
+    HRESULT fault;
+    if (call.Faulted(&fault)) {
+        if (ppContainer) *ppContainer = nullptr;
+        return call.Finish(fault);
+    }
+    if (!ppContainer) return call.Finish(D3DERR_INVALIDCALL);
+    if (riid == IID_IDirect3DVolumeTexture9 || riid == IID_IDirect3DBaseTexture9 ||
+        riid == IID_IDirect3DResource9 || riid == IID_IUnknown) {
+        m_owner->AddRefInternal();
+        *ppContainer = static_cast<IDirect3DVolumeTexture9*>(m_owner);
+        return call.Finish(D3D_OK);
+    }
+    *ppContainer = nullptr;
+    return call.Finish(E_NOINTERFACE);
+}
+
+D3DVOLUME_DESC VolumeImpl::Desc() const
+{
+    D3DVOLUME_DESC desc{};
+    desc.Format = m_storage.format;
+    desc.Type = D3DRTYPE_VOLUME;
+    desc.Usage = m_usage;
+    desc.Pool = m_pool;
+    desc.Width = m_storage.width;
+    desc.Height = m_storage.height;
+    desc.Depth = m_storage.depth;
+    return desc;
+}
+
+HRESULT WINAPI VolumeImpl::GetDesc(D3DVOLUME_DESC* pDesc)
+{
+    CallScope call(&m_core, "IDirect3DVolume9::GetDesc");
+    call.Ptr(pDesc);
+    if (!pDesc) return call.Finish(D3DERR_INVALIDCALL);
+    *pDesc = Desc();
+    return call.Finish(D3D_OK);
+}
+
+HRESULT VolumeImpl::DoLock(D3DLOCKED_BOX* lockedBox, const D3DBOX* box, DWORD flags)
+{
+    if (!lockedBox || !m_lockable || m_locked) return D3DERR_INVALIDCALL;
+    if (flags & ~kKnownLockFlags) return D3DERR_INVALIDCALL;
+    if ((flags & D3DLOCK_DISCARD) && !(m_usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
+    size_t offset = 0;
+    if (box) {
+        if (!ValidBox(m_storage, *box)) return D3DERR_INVALIDCALL;
+        offset = static_cast<size_t>(box->Front) * m_storage.slicePitch +
+                 SurfaceOffset(m_storage.format, m_storage.rowPitch, box->Left, box->Top);
+    }
+    m_locked = true;
+    lockedBox->RowPitch = static_cast<INT>(m_storage.rowPitch);
+    lockedBox->SlicePitch = static_cast<INT>(m_storage.slicePitch);
+    lockedBox->pBits = m_storage.Bytes() + offset;
+    return D3D_OK;
+}
+
+HRESULT VolumeImpl::DoUnlock()
+{
+    if (!m_locked) return D3DERR_INVALIDCALL;
+    m_locked = false;
+    return D3D_OK;
+}
+
+HRESULT WINAPI VolumeImpl::LockBox(D3DLOCKED_BOX* pLockedVolume, CONST D3DBOX* pBox, DWORD Flags)
+{
+    CallScope call(&m_core, "IDirect3DVolume9::LockBox");
+    call.Ptr(pLockedVolume).Ptr(pBox).Int(Flags);
+    HRESULT fault;
+    if (call.Faulted(&fault)) return call.Finish(fault);
+    return call.Finish(DoLock(pLockedVolume, pBox, Flags));
+}
+
+HRESULT WINAPI VolumeImpl::UnlockBox()
+{
+    CallScope call(&m_core, "IDirect3DVolume9::UnlockBox");
+    HRESULT fault;
+    if (call.Faulted(&fault)) return call.Finish(fault);
+    return call.Finish(DoUnlock());
+}
+
+// --- Volume texture --------------------------------------------------------------------------
+
+VolumeTextureImpl::VolumeTextureImpl(DeviceImpl* device, UINT width, UINT height, UINT depth, UINT levels,
+                                     DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : m_core(ObjectKind::Texture, "IDirect3DVolumeTexture9"), m_device(device)
+{
+    m_device->AddRefInternal();
+    const bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0;
+    for (UINT level = 0; level < levels; ++level) {
+        auto size = [level](UINT value) { return value >> level ? value >> level : 1u; };
+        auto volume = std::make_unique<VolumeImpl>(this, device, size(width), size(height), size(depth), format, pool,
+                                                   usage, lockable);
+        if (!volume->Allocate()) m_valid = false;
+        m_levels.push_back(std::move(volume));
+    }
+}
+
+void VolumeTextureImpl::Destroy()
+{
+    if (!m_core.Alive()) return;
+    for (auto& level : m_levels) level->Kill();
+    DeviceImpl* device = m_device;
+    m_core.Kill(this, &DeleteShell<VolumeTextureImpl>);
+    device->ReleaseInternal();
+}
+
+ULONG VolumeTextureImpl::AddRefInternal()
+{
+    m_core.CheckAlive("AddRef");
+    return m_core.Increment();
+}
+
+ULONG VolumeTextureImpl::ReleaseInternal()
+{
+    m_core.CheckAlive("Release");
+    const ULONG count = m_core.Decrement();
+    if (count == 0) Destroy();
+    return count;
+}
+
+HRESULT WINAPI VolumeTextureImpl::QueryInterface(REFIID riid, void** ppvObj)
+{
+    CallScope call(&m_core, "IDirect3DVolumeTexture9::QueryInterface");
+    call.Guid(riid).Ptr(ppvObj);
+    if (!ppvObj) return call.Finish(E_POINTER);
+    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 ||
+        riid == IID_IDirect3DVolumeTexture9) {
+        AddRefInternal();
+        *ppvObj = static_cast<IDirect3DVolumeTexture9*>(this);
+        return call.Finish(S_OK);
+    }
+    *ppvObj = nullptr;
+    return call.Finish(E_NOINTERFACE);
+}
+
+ULONG WINAPI VolumeTextureImpl::AddRef()
+{
+    CallScope call(&m_core, "IDirect3DVolumeTexture9::AddRef");
+    return call.FinishCount(m_core.Increment());
+}
+
+ULONG WINAPI VolumeTextureImpl::Release()
+{
+    CallScope call(&m_core, "IDirect3DVolumeTexture9::Release");
+    const ULONG count = m_core.Decrement();
+    call.FinishCount(count);
+    if (count == 0) Destroy();
+    return count;
+}
+
+HRESULT WINAPI VolumeTextureImpl::GetDevice(IDirect3DDevice9** ppDevice)
+{
+    CallScope call(&m_core, "IDirect3DVolumeTexture9::GetDevice");
+    call.Ptr(ppDevice);
+    if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
+    m_device->AddRefInternal();
+    *ppDevice = m_device;
+    return call.Finish(D3D_OK);
+}
+
+D3DRESOURCETYPE WINAPI VolumeTextureImpl::GetType()
+{
+    CallScope call(&m_core, "IDirect3DVolumeTexture9::GetType");
+    return static_cast<D3DRESOURCETYPE>(call.Finish(D3DRTYPE_VOLUMETEXTURE));
+}
+
+DWORD WINAPI VolumeTextureImpl::GetLevelCount()
+{
+    CallScope call(&m_core, "IDirect3DVolumeTexture9::GetLevelCount");
+    return static_cast<DWORD>(call.Finish(static_cast<HRESULT>(m_levels.size())));
+}
+
+HRESULT WINAPI VolumeTextureImpl::GetLevelDesc(UINT Level, D3DVOLUME_DESC* pDesc)
+{
+    CallScope call(&m_core, "IDirect3DVolumeTexture9::GetLevelDesc");
+    call.Int(Level).Ptr(pDesc);
+    if (!pDesc || Level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
+    *pDesc = m_levels[Level]->Desc();
+    return call.Finish(D3D_OK);
+}
+
+HRESULT WINAPI VolumeTextureImpl::GetVolumeLevel(UINT Level, IDirect3DVolume9** ppVolumeLevel)
+{
+    CallScope call(&m_core, "IDirect3DVolumeTexture9::GetVolumeLevel");
+    call.Int(Level).Ptr(ppVolumeLevel);
+    HRESULT fault;
+    if (call.Faulted(&fault)) {
+        if (ppVolumeLevel) *ppVolumeLevel = nullptr;
+        return call.Finish(fault);
+    }
+    if (!ppVolumeLevel) return call.Finish(D3DERR_INVALIDCALL);
+    if (Level >= m_levels.size()) {
+        *ppVolumeLevel = nullptr;
+        return call.Finish(D3DERR_INVALIDCALL);
+    }
+    m_core.Increment();
+    *ppVolumeLevel = m_levels[Level].get();
+    return call.Finish(D3D_OK);
+}
+
+HRESULT WINAPI VolumeTextureImpl::LockBox(UINT Level, D3DLOCKED_BOX* pLockedVolume, CONST D3DBOX* pBox, DWORD Flags)
+{
+    CallScope call(&m_core, "IDirect3DVolumeTexture9::LockBox");
+    call.Int(Level).Ptr(pLockedVolume).Ptr(pBox).Int(Flags);
+    HRESULT fault;
+    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (Level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
+    return call.Finish(m_levels[Level]->DoLock(pLockedVolume, pBox, Flags));
+}
+
+HRESULT WINAPI VolumeTextureImpl::UnlockBox(UINT Level)
+{
+    CallScope call(&m_core, "IDirect3DVolumeTexture9::UnlockBox");
+    call.Int(Level);
+    HRESULT fault;
+    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (Level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
+    return call.Finish(m_levels[Level]->DoUnlock());
+}
+
+}  // namespace d3d9standin

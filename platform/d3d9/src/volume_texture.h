@@ -1,0 +1,89 @@
+// IDirect3DVolumeTexture9 and IDirect3DVolume9 of the software device: a chain
+// of volume levels with the same pool and lock rules as 2D textures. The
+// pipeline does not sample them; they exist for the library's volume paths.
+#pragma once
+
+#include "object_registry.h"
+
+#include <d3d9.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace d3d9standin {
+
+class DeviceImpl;
+class VolumeTextureImpl;
+
+struct VolumeStorage {
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    UINT width = 0, height = 0, depth = 0;
+    UINT rowPitch = 0;    // bytes per row (DXT: per row of blocks)
+    UINT slicePitch = 0;  // bytes per slice
+    std::vector<uint32_t> words;
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(words.data()); }
+};
+
+class VolumeImpl final : public IDirect3DVolume9 {
+public:
+    VolumeImpl(VolumeTextureImpl* owner, DeviceImpl* device, UINT width, UINT height, UINT depth, D3DFORMAT format,
+               D3DPOOL pool, DWORD usage, bool lockable);
+    bool Allocate();
+
+    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override;
+    ULONG WINAPI AddRef() override;
+    ULONG WINAPI Release() override;
+    HRESULT WINAPI GetDevice(IDirect3DDevice9** ppDevice) override;
+    HRESULT WINAPI GetContainer(REFIID riid, void** ppContainer) override;
+    HRESULT WINAPI GetDesc(D3DVOLUME_DESC* pDesc) override;
+    HRESULT WINAPI LockBox(D3DLOCKED_BOX* pLockedVolume, CONST D3DBOX* pBox, DWORD Flags) override;
+    HRESULT WINAPI UnlockBox() override;
+
+    HRESULT DoLock(D3DLOCKED_BOX* lockedBox, const D3DBOX* box, DWORD flags);
+    HRESULT DoUnlock();
+    void Kill();
+    D3DVOLUME_DESC Desc() const;
+
+private:
+    ObjectCore m_core;
+    VolumeTextureImpl* m_owner;
+    DeviceImpl* m_device;
+    D3DPOOL m_pool;
+    DWORD m_usage;
+    bool m_lockable;
+    bool m_locked = false;
+    VolumeStorage m_storage;
+};
+
+class VolumeTextureImpl final : public IDirect3DVolumeTexture9, public RefHolder {
+public:
+    VolumeTextureImpl(DeviceImpl* device, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+                      D3DFORMAT format, D3DPOOL pool);
+    bool Valid() const { return m_valid; }
+
+    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override;
+    ULONG WINAPI AddRef() override;
+    ULONG WINAPI Release() override;
+    HRESULT WINAPI GetDevice(IDirect3DDevice9** ppDevice) override;
+    D3DRESOURCETYPE WINAPI GetType() override;
+    DWORD WINAPI GetLevelCount() override;
+    HRESULT WINAPI GetLevelDesc(UINT Level, D3DVOLUME_DESC* pDesc) override;
+    HRESULT WINAPI GetVolumeLevel(UINT Level, IDirect3DVolume9** ppVolumeLevel) override;
+    HRESULT WINAPI LockBox(UINT Level, D3DLOCKED_BOX* pLockedVolume, CONST D3DBOX* pBox, DWORD Flags) override;
+    HRESULT WINAPI UnlockBox(UINT Level) override;
+
+    ULONG AddRefInternal() override;
+    ULONG ReleaseInternal() override;
+    void Destroy();
+
+    const ObjectCore& Core() const { return m_core; }
+
+private:
+    ObjectCore m_core;
+    DeviceImpl* m_device;
+    bool m_valid = true;
+    std::vector<std::unique_ptr<VolumeImpl>> m_levels;
+};
+
+}  // namespace d3d9standin
