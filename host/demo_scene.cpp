@@ -68,7 +68,8 @@ void FillSceneTextureSlots(const Scene& scene, tagZOT* zot)
     for (size_t i = 0; i < scene.textures.size() && i < static_cast<size_t>(kTextureSlotCount); ++i) {
         const SceneTexture& source = scene.textures[i];
         tagZOTTEXTURE& slot = zot->textures[i];
-        slot.inUse = 1;
+        // A slot without an image is not in use: RESTART has nothing to reload.
+        slot.inUse = source.file.empty() ? 0 : 1;
         std::memset(slot.fileName, 0, sizeof(slot.fileName));
         std::strncpy(slot.fileName, source.file.c_str(), sizeof(slot.fileName) - 1);
         slot.blackTransparent = source.blackTransparent;

@@ -23,7 +23,7 @@ void WriteSceneIni(const Scene& scene, const std::string& iniPath);
 void ApplySceneToHost(const Scene& scene, int width, int height, tagZOT* zot);
 
 // Puts the scene's textures into texture slots 0, 1, ... (file name and
-// blackTransparent; the caller loads the ones with a file).
+// blackTransparent; in use when they name a file, which the caller loads).
 void FillSceneTextureSlots(const Scene& scene, tagZOT* zot);
 
 // The cell lists of the scene's views, in Scene::views order, with their

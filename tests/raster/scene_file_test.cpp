@@ -163,7 +163,7 @@ TEST(SceneFileTest, HostRecordTakesTheScene)
     EXPECT_EQ(zot->views[5].inUse, 0) << "only the scene's views are in use";
     EXPECT_EQ(zot->viewFog[2].viewFogOffset, 3.0);
     EXPECT_EQ(zot->fogSwitch, -1.0);
-    EXPECT_EQ(zot->textures[0].inUse, 1);
+    EXPECT_EQ(zot->textures[0].inUse, 0) << "a slot without an image is not in use";
     const std::vector<std::vector<CellRecord>> lists = SceneCellLists(scene, zot.get());
     ASSERT_EQ(lists.size(), 2u);
     ASSERT_EQ(lists[1].size(), 1u);
