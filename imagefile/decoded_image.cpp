@@ -104,12 +104,13 @@ void DecodedImage::Release()
     }
 }
 
-uint8_t* DecodedImage::AllocatePixels(uint32_t bytes)
+uint8_t* DecodedImage::AllocatePixels(uint32_t bytes, bool zeroed)
 {
     if (ownsPixels != 0) {
         std::free(const_cast<void*>(pixels));
     }
-    auto* p = static_cast<uint8_t*>(std::malloc(bytes == 0 ? 1 : bytes));
+    size_t count = bytes == 0 ? 1 : bytes;
+    auto* p = static_cast<uint8_t*>(zeroed ? std::calloc(count, 1) : std::malloc(count));
     pixels = p;
     ownsPixels = p != nullptr ? 1 : 0;
     return p;

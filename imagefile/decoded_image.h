@@ -46,8 +46,9 @@ public:
     // pointers, flags and links. Other fields keep their values.
     void Release();
 
-    // Allocates an owned pixel buffer of `bytes` bytes (uninitialised); null on failure.
-    uint8_t* AllocatePixels(uint32_t bytes);
+    // Allocates an owned pixel buffer of `bytes` bytes, uninitialised or zeroed;
+    // null on failure.
+    uint8_t* AllocatePixels(uint32_t bytes, bool zeroed = false);
     // Allocates an owned 256-entry palette; null on failure.
     PALETTEENTRY* AllocatePalette();
 

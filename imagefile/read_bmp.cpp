@@ -372,13 +372,13 @@ ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
         return ReadResult::Ok;
     }
 
-    uint8_t* out = node->AllocatePixels(imageBytes);
+    // Pixels a run stream skips are index 0. A zeroed allocation leaves the
+    // pages that no run touches untouched.
+    uint8_t* out = node->AllocatePixels(imageBytes, runLength);
     if (out == nullptr) {
         return ReadResult::OutOfMemory;
     }
     if (runLength) {
-        // Pixels a run stream skips are index 0.
-        std::memset(out, 0, imageBytes);
         ByteReader src(data, size);
         src.Seek(static_cast<uint32_t>(pixelOffset));
         return DecodeRle(src, out, imageBytes, rowPitch, !topDown, compression == BmpCompression::Rle4);

@@ -25,8 +25,9 @@ namespace {
 
 constexpr size_t kMessageBytes = 200;
 // A flat 8x8 block codes in a few bits, so a JPEG can describe far more pixels
-// than it has bytes; this bounds what a file may ask for.
-constexpr uint64_t kDecodeRatio = 4096;
+// than it has bytes; this bounds what a file may ask for. libjpeg fills the
+// rows of a cut-off scan itself, so a header alone must not justify more.
+constexpr uint64_t kDecodeRatio = 2048;
 // Upper bound for libjpeg's own working memory (progressive coefficient buffers).
 constexpr long kMaxLibraryMemory = 256L << 20;
 
