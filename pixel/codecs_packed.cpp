@@ -308,7 +308,7 @@ private:
         }
     }
 
-    static __m128 DecodeLanes(__m128i words, const FieldCodec& field)
+    static inline __m128 DecodeLanes(__m128i words, const FieldCodec& field)
     {
         if (!field.Present) return _mm_set1_ps(field.Fill);
         __m128i codes;
@@ -329,13 +329,17 @@ private:
     template <uint32_t Bytes>
     void LoadLanesOf(const uint8_t* p, FloatColor* row) const
     {
+        // Locals, so that the row stores cannot be taken to change them.
+        const FieldCodec fr = m_fields[0], fg = m_fields[1], fb = m_fields[2], fa = m_fields[3];
+        const bool luminance = m_luminance;
+        const uint32_t width = m_width;
         uint32_t x = 0;
-        for (; x + 4 <= m_width; x += 4) {
+        for (; x + 4 <= width; x += 4) {
             const __m128i words = ReadFour<Bytes>(p + size_t(x) * Bytes);
-            __m128 r = DecodeLanes(words, m_fields[0]);
-            __m128 g = m_luminance ? r : DecodeLanes(words, m_fields[1]);
-            __m128 b = m_luminance ? r : DecodeLanes(words, m_fields[2]);
-            __m128 a = DecodeLanes(words, m_fields[3]);
+            __m128 r = DecodeLanes(words, fr);
+            __m128 g = luminance ? r : DecodeLanes(words, fg);
+            __m128 b = luminance ? r : DecodeLanes(words, fb);
+            __m128 a = DecodeLanes(words, fa);
             _MM_TRANSPOSE4_PS(r, g, b, a);
             float* out = &row[x].R;
             _mm_storeu_ps(out, r);
@@ -343,10 +347,10 @@ private:
             _mm_storeu_ps(out + 8, b);
             _mm_storeu_ps(out + 12, a);
         }
-        for (; x < m_width; ++x) row[x] = DecodePixel(ReadPixelWord(p + size_t(x) * Bytes, Bytes));
+        for (; x < width; ++x) row[x] = DecodePixel(ReadPixelWord(p + size_t(x) * Bytes, Bytes));
     }
 
-    static __m128i QuantizeLanes(__m128 values, __m128 offsets, const FieldCodec& field)
+    static inline __m128i QuantizeLanes(__m128 values, __m128 offsets, const FieldCodec& field)
     {
         if (!field.Present) return _mm_setzero_si128();
         __m128 t = _mm_mul_ps(values, _mm_set1_ps(field.Scale.Max));
@@ -373,21 +377,24 @@ private:
         const __m128 d = _mm_loadu_ps(offsets);  // lane k is pixel x + k, and x is a multiple of 4
         const __m128 lumaRed = _mm_set1_ps(kLumaRed), lumaGreen = _mm_set1_ps(kLumaGreen);
         const __m128 lumaBlue = _mm_set1_ps(kLumaBlue);
+        const FieldCodec fr = m_fields[0], fg = m_fields[1], fb = m_fields[2], fa = m_fields[3];
+        const bool luminance = m_luminance;
+        const uint32_t width = m_width;
         uint32_t x = 0;
-        for (; x + 4 <= m_width; x += 4) {
+        for (; x + 4 <= width; x += 4) {
             const float* in = &row[x].R;
             __m128 r = _mm_loadu_ps(in), g = _mm_loadu_ps(in + 4), b = _mm_loadu_ps(in + 8), a = _mm_loadu_ps(in + 12);
             _MM_TRANSPOSE4_PS(r, g, b, a);
-            if (m_luminance) {
+            if (luminance) {
                 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lumaRed, r), _mm_mul_ps(lumaGreen, g)), _mm_mul_ps(lumaBlue, b));
             }
-            __m128i words = QuantizeLanes(r, d, m_fields[0]);
-            words = _mm_or_si128(words, QuantizeLanes(g, d, m_fields[1]));
-            words = _mm_or_si128(words, QuantizeLanes(b, d, m_fields[2]));
-            words = _mm_or_si128(words, QuantizeLanes(a, d, m_fields[3]));
+            __m128i words = QuantizeLanes(r, d, fr);
+            words = _mm_or_si128(words, QuantizeLanes(g, d, fg));
+            words = _mm_or_si128(words, QuantizeLanes(b, d, fb));
+            words = _mm_or_si128(words, QuantizeLanes(a, d, fa));
             WriteFour<Bytes>(p + size_t(x) * Bytes, words);
         }
-        for (; x < m_width; ++x) WritePixelWord(p + size_t(x) * Bytes, Bytes, EncodePixel(row[x], offsets[x & 3u]));
+        for (; x < width; ++x) WritePixelWord(p + size_t(x) * Bytes, Bytes, EncodePixel(row[x], offsets[x & 3u]));
     }
 #else
     bool LoadBytesFast(const uint8_t*, FloatColor*) const { return false; }
