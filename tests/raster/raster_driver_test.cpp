@@ -246,6 +246,23 @@ TEST_F(RasterDriverTest, ListsLongerThanTheBatchAreDrawnInSeveralBatches)
     }
 }
 
+TEST_F(RasterDriverTest, WithoutBuffersFilledCellsAreSkippedAndOutlinesStillDrawn)
+{
+    D3DStandInInjectFault("IDirect3DDevice9::CreateVertexBuffer", E_OUTOFMEMORY);
+    Zot()->batchTriangles = 8;
+    ASSERT_EQ(START(Zot()), 1);
+    ASSERT_EQ(ACC_MAKEVIEW(Zot(), 0), 1);
+    ASSERT_FALSE(BatchReady(State().drawBuffers));
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4)};
+    m_cells[1].flags = CELL_OUTLINE;
+    m_cells[2].translucent = 1;
+    ASSERT_EQ(Raster(), 1);
+    EXPECT_TRUE(DrawnTriangleCounts().empty());
+    EXPECT_EQ(Texts("DrawPrimitiveUP").size(), 1u);
+    EXPECT_EQ(Texts("Clear").size(), 2u);
+    EXPECT_EQ(Texts("EndScene").size(), 1u);
+}
+
 TEST_F(RasterDriverTest, CellsOfOtherViewsUseThatViewsFogOffset)
 {
     Start();
