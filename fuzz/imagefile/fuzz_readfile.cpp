@@ -55,6 +55,13 @@ uint32_t Touch(const DecodedImage& node)
 
 }  // namespace
 
+// Decoded images are large and short-lived; a smaller quarantine keeps the
+// fuzzer's resident memory well inside its limit.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=64";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > UINT32_MAX) {
