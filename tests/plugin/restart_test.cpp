@@ -161,7 +161,8 @@ TEST_F(RestartTest, ErrorCountSurvivesRestart)
 }
 
 // A thousand device losses, each with views 0 and 1 in use and a frame
-// presented in between: nothing is left alive after END.
+// presented in between: nothing is left alive after END. Slow (a few
+// seconds): every cycle reads and writes the INI file on disk.
 TEST_F(RestartTest, ThousandRestartCyclesLeakNothing)
 {
     m_zot->views[1].inUse = 1;
