@@ -39,8 +39,8 @@ inline float Luminance(const FloatColor& c)
     return l + b;
 }
 
-// Formats whose four channels are whole bytes of a 32-bit word; they get
-// whole-row SIMD loops when the store needs no dither or diffusion.
+// Formats whose four channels are whole bytes of a 32-bit word; they get the
+// fastest whole-row loops (stores without diffusion).
 enum class ByteOrder : uint32_t { None, Bgra, Rgba };
 
 class PackedCodec final : public RowCodec {
@@ -113,7 +113,7 @@ public:
         } else {
             StoreSerpentine(m_width, y, DitherBase(y, z), row, incoming, OutgoingErrors(), [](FloatColor&) {}, pack);
         }
-        if (incoming != nullptr) SwapErrorRows();
+        SwapErrorRows();
         return S_OK;
     }
 
