@@ -23,6 +23,13 @@ typedef int (*ZotTextureProc)(tagZOT* zot, tagZOTTEXTURE* texture);
 inline constexpr int kViewCount = 10;
 inline constexpr int kTextureSlotCount = 500;
 
+// The host passes views 0 to 9 only; anything else is refused before it can
+// index a per-view array.
+inline bool IsViewIndex(int view)
+{
+    return view >= 0 && view < kViewCount;
+}
+
 // One of the host's ten views (52 bytes).
 struct tagZOTVIEW {
     int32_t inUse;       // non-zero while the host holds the view; RESTART re-makes these

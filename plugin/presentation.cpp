@@ -40,6 +40,7 @@ int PresentView(const RECT& destination)
 
 int ACC_FLIP(tagZOT* zot, int view)
 {
+    if (!IsViewIndex(view)) return 0;
     PluginState& state = g_pluginState;
     state.currentView = view;
     // Without a device nothing is shown, so the view's parity does not move either.
@@ -53,6 +54,7 @@ int ACC_FLIP(tagZOT* zot, int view)
 
 int ACC_REFRESH(tagZOT*, int view, HDC)
 {
+    if (!IsViewIndex(view)) return 0;
     PluginState& state = g_pluginState;
     state.currentView = view;
     if (state.deviceMade == 0 || state.presentEnabled == 0 || !state.device) return 0;

@@ -177,6 +177,7 @@ int CreateBatchIndexBuffer()
 
 int ACC_MAKEVIEW(tagZOT* zot, int view)
 {
+    if (!IsViewIndex(view)) return 0;
     PluginState& state = g_pluginState;
     state.currentView = view;
 
@@ -238,6 +239,7 @@ int ACC_MAKEVIEW(tagZOT* zot, int view)
 
 int ACC_RELEASEVIEW(tagZOT* zot, int view)
 {
+    if (!IsViewIndex(view)) return 0;
     PluginState& state = g_pluginState;
     state.viewX[view] = 0;
     state.viewY[view] = 0;

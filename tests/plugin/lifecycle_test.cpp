@@ -42,13 +42,13 @@ TEST_F(LifecycleTest, CheckReportsItsStringsAndValuesWithoutStart)
 
 TEST_F(LifecycleTest, IgnoredEntryPointsReturnOneForAnyArguments)
 {
-    const PluginState before = g_pluginState;
+    const std::vector<uint8_t> before = StateBytes();
     EXPECT_EQ(ACC_CAMERA(nullptr, -1), 1);
     EXPECT_EQ(ACC_FULLSCREEN(Zot(), 1, 2), 1);
     EXPECT_EQ(ACC_GETSCREEN(nullptr, nullptr, 0, 0, 0, nullptr), 1);
     RECT rect = {1, 2, 3, 4};
     EXPECT_EQ(ACC_PUTSCREEN(Zot(), 5, 6, 7, nullptr, &rect), 1);
-    EXPECT_EQ(std::memcmp(&before, &g_pluginState, sizeof(PluginState)), 0);
+    EXPECT_TRUE(StateBytes() == before) << "PluginState changed";
 }
 
 TEST_F(LifecycleTest, StartSetsReadyTakesWindowAndCreatesDirect3D)

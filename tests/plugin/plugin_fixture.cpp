@@ -19,6 +19,13 @@ std::string& ProfilePath()
 
 }  // namespace
 
+std::vector<uint8_t> StateBytes()
+{
+    std::vector<uint8_t> bytes(sizeof(PluginState));
+    std::memcpy(bytes.data(), &g_pluginState, sizeof(PluginState));
+    return bytes;
+}
+
 void SetTestProfilePath(const std::string& path)
 {
     ProfilePath() = path;

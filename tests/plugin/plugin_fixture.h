@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// The bytes of g_pluginState, padding included, to compare before and after.
+std::vector<uint8_t> StateBytes();
+
 // The path that this test program's ZOT_GetProFileName reports.
 void SetTestProfilePath(const std::string& path);
 

@@ -493,3 +493,18 @@ TEST_F(ViewsTest, ClipMaskCellsRebuiltForViewZero)
         EXPECT_EQ(cells[i].red[0] | cells[i].green[1] | cells[i].blue[2] | cells[i].transparency[0], 0);
     }
 }
+
+TEST_F(ViewsTest, ViewIndicesOutsideZeroToNineAreRefused)
+{
+    StartWithViewZero(4);
+    const std::vector<uint8_t> before = StateBytes();
+    RecordCalls();
+    for (const int view : {-1, 10, 1000}) {
+        EXPECT_EQ(ACC_MAKEVIEW(Zot(), view), 0) << view;
+        EXPECT_EQ(ACC_RELEASEVIEW(Zot(), view), 0) << view;
+        EXPECT_EQ(ACC_FLIP(Zot(), view), 0) << view;
+        EXPECT_EQ(ACC_REFRESH(Zot(), view, nullptr), 0) << view;
+    }
+    EXPECT_TRUE(D3DStandInCalls().empty());
+    EXPECT_TRUE(StateBytes() == before) << "PluginState changed";
+}
