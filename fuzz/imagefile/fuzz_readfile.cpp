@@ -59,7 +59,7 @@ uint32_t Touch(const DecodedImage& node)
 // fuzzer's resident memory well inside its limit.
 extern "C" const char* __asan_default_options()
 {
-    return "quarantine_size_mb=64";
+    return "quarantine_size_mb=64:allocator_release_to_os_interval_ms=1000";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
