@@ -216,6 +216,50 @@ TEST(D3DDeviceNoDepth, ZEnableStartsFalseAndDepthClearIsRefused)
     StandInDestroyWindow(window);
 }
 
+TEST_F(D3DDeviceTest, HandsOutItsBuffersAndBindingsWithAReference)
+{
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(m_device->GetRenderTarget(0, &target), D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    EXPECT_EQ(target, back);
+    IDirect3DSurface9* none = reinterpret_cast<IDirect3DSurface9*>(0x1);
+    EXPECT_EQ(m_device->GetRenderTarget(1, &none), D3DERR_NOTFOUND);
+    EXPECT_EQ(none, nullptr);
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(m_device->GetDepthStencilSurface(&depth), D3D_OK);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(depth->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_D24X8);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(depth->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "D24X8 is not lockable";
+    EXPECT_EQ(back->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "the back buffer is not lockable";
+    EXPECT_EQ(depth->Release(), 3u);
+    EXPECT_EQ(back->Release(), 2u);
+    EXPECT_EQ(target->Release(), 1u);
+
+    IDirect3DTexture9* texture = MakeTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(m_device->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(texture));
+    EXPECT_EQ(bound->Release(), 2u);
+    void* unknown = nullptr;
+    ASSERT_EQ(texture->QueryInterface(IID_IDirect3DBaseTexture9, &unknown), S_OK);
+    EXPECT_EQ(static_cast<IDirect3DTexture9*>(unknown)->Release(), 2u);
+    EXPECT_EQ(texture->QueryInterface(IID_IDirect3DSurface9, &unknown), E_NOINTERFACE);
+    EXPECT_EQ(unknown, nullptr);
+    IDirect3DTexture9* sysmem = MakeTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
+    EXPECT_EQ(m_device->SetTexture(0, sysmem), D3DERR_INVALIDCALL) << "system memory cannot be sampled";
+    EXPECT_EQ(m_device->SetTexture(16, texture), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->SetTexture(0, nullptr), D3D_OK);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(sysmem->Release(), 0u);
+    DWORD fvf = 1;
+    ASSERT_EQ(m_device->GetFVF(&fvf), D3D_OK);
+    EXPECT_EQ(fvf, 0u);
+}
+
 // --- Profiles: caps and formats -------------------------------------------------------------
 
 struct ProfileCase {
