@@ -22,9 +22,9 @@ void BuildOutlineVertices(const PluginState& state, const CellRecord& cell, TLVe
     for (int corner = 0; corner < 3; ++corner) {
         const CellCorner& source = cell.corner[corner];
         TLVertex& vertex = out[corner];
-        vertex.x = static_cast<float>(source.x);
-        vertex.y = static_cast<float>(source.y);
-        vertex.z = static_cast<float>(MapCellDepth(state, source.z));  // not clamped, unlike filled cells
+        vertex.x = ToVertexFloat(source.x);
+        vertex.y = ToVertexFloat(source.y);
+        vertex.z = ToVertexFloat(MapCellDepth(state, source.z));  // not clamped, unlike filled cells
         vertex.rhw = 1.0f;
         vertex.diffuse = OutlineColour(cell, corner);
         vertex.specular = kOutlineSpecular;

@@ -230,8 +230,8 @@ int RasterView(PluginState& state, const tagZOT& zot, int view, uint32_t flags, 
         state.fogThisFrame = true;
         device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
         device->SetRenderState(D3DRS_FOGCOLOR, BackgroundDeviceColour(background));
-        device->SetRenderState(D3DRS_FOGSTART, FloatBits(static_cast<float>(zot.fogStart - viewFogOffset)));
-        device->SetRenderState(D3DRS_FOGEND, FloatBits(static_cast<float>(zot.fogEnd)));
+        device->SetRenderState(D3DRS_FOGSTART, FloatBits(ToVertexFloat(zot.fogStart - viewFogOffset)));
+        device->SetRenderState(D3DRS_FOGEND, FloatBits(ToVertexFloat(zot.fogEnd)));
         device->SetRenderState(D3DRS_FOGENABLE, TRUE);
         state.fogEnabled = true;
     }

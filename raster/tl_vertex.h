@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 struct TLVertex {
     float x;            // render-target pixels
@@ -20,6 +21,17 @@ struct TLVertex {
 
 inline constexpr DWORD kTLVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
 inline constexpr uint32_t kTLVertexStride = 32;
+
+// double to float as the processor converts it (beyond the float range to
+// an infinity, NaN stays NaN), without the undefined behaviour of a plain
+// cast of an out-of-range value.
+inline float ToVertexFloat(double value)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (value > kMax) return std::numeric_limits<float>::infinity();
+    if (value < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 
 static_assert(kTLVertexFvf == 0x1C4, "pre-transformed vertex format");
 static_assert(sizeof(TLVertex) == kTLVertexStride, "TLVertex size");

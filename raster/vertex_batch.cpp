@@ -94,14 +94,14 @@ bool BuildCellTriangle(PluginState& state, const CellRecord& cell, const tagZOT&
         const int corner = keepOrder ? k : 2 - k;
         const CellCorner& source = cell.corner[corner];
         TLVertex& vertex = out[k];
-        vertex.x = static_cast<float>(source.x);
-        vertex.y = static_cast<float>(source.y);
+        vertex.x = ToVertexFloat(source.x);
+        vertex.y = ToVertexFloat(source.y);
         vertex.z = ClampedDepth(state, source.z);
-        vertex.rhw = textured && source.w >= 1.0 ? static_cast<float>(1.0 / source.w) : 1.0f;
+        vertex.rhw = textured && source.w >= 1.0 ? ToVertexFloat(1.0 / source.w) : 1.0f;
         vertex.diffuse = PackCornerColour(cell, corner);
         vertex.specular = kSpecularUnfogged;
-        vertex.u = textured ? static_cast<float>(cell.u[corner]) : 0.0f;
-        vertex.v = textured ? static_cast<float>(cell.v[corner]) : 0.0f;
+        vertex.u = textured ? ToVertexFloat(cell.u[corner]) : 0.0f;
+        vertex.v = textured ? ToVertexFloat(cell.v[corner]) : 0.0f;
     }
 
     SetCellFog(state, cell);

@@ -3,6 +3,7 @@
 #include "raster_fixture.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -150,6 +151,20 @@ TEST_F(TriangleTest, SameTextureIsBoundOnceUntexturedUnbindsEveryTime)
     EXPECT_EQ(Texts("SetTexture"),
               (std::vector<std::string>{"SetTexture(0, ptr)", "SetTexture(0, null)", "SetTexture(0, null)"}));
     EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{2, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VertexFloatTest, OutOfRangeDoublesBecomeInfinities)
+{
+    EXPECT_EQ(ToVertexFloat(1e300), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ToVertexFloat(-1e300), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ToVertexFloat(0.5), 0.5f);
+    EXPECT_EQ(ToVertexFloat(static_cast<double>(std::numeric_limits<float>::max())),
+              std::numeric_limits<float>::max());
+    EXPECT_TRUE(std::isnan(ToVertexFloat(std::numeric_limits<double>::quiet_NaN())));
 }
 
 }  // namespace
