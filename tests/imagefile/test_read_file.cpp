@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "imagefile/decoded_image.h"
@@ -100,30 +102,65 @@ TEST(ReadFile, ImageFileFormatNumbering)
     EXPECT_STREQ(ImageFileFormatName(ImageFileFormat::Hdr), "HDR");
 }
 
-TEST(ReadFile, DecimalPointParsesUnderACommaLocaleWhichIsRestored)
+// Sets LC_NUMERIC to a locale whose decimal separator is a comma: an installed
+// one, or one compiled into a temporary folder with localedef (a few seconds).
+bool SetCommaNumericLocale(std::string* generatedFolder)
 {
-    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
-    std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const char* chosen = nullptr;
-    for (const char* name : commaLocales) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
         if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            chosen = name;
-            break;
+            return true;
         }
     }
-    if (chosen == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    char folder[] = "/tmp/mvlocaleXXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        return false;
     }
+    std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        return false;
+    }
+    *generatedFolder = folder;
+    setenv("LOCPATH", folder, 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(ReadFile, DecimalPointParsesUnderACommaLocaleWhichIsRestored)
+{
+    std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string generated;
+    bool haveCommaLocale = SetCommaNumericLocale(&generated);
+    struct RemoveFolder {
+        const std::string& path;
+        ~RemoveFolder()
+        {
+            if (!path.empty()) {
+                std::filesystem::remove_all(path);
+            }
+        }
+    } cleanup{generated};
+    if (!haveCommaLocale) {
+        std::setlocale(LC_NUMERIC, previous.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma is available";
+    }
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     std::string before = std::setlocale(LC_NUMERIC, nullptr);
     ByteWriter w;
     w.Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nEXPOSURE=0.5\n\n-Y 1 +X 1\n").Bytes({128, 0, 0, 129});
     DecodedImage image;
     HRESULT hr = image.ReadFile(w.Data().data(), static_cast<uint32_t>(w.Size()), nullptr);
     std::string after = std::setlocale(LC_NUMERIC, nullptr);
+    std::string separatorAfter = std::localeconv()->decimal_point;
+    std::string pfm = "PF\n1 1\n-1.5\n" + std::string(12, '\0');
+    DecodedImage floats;
+    HRESULT pfmHr = floats.ReadFile(pfm.data(), static_cast<uint32_t>(pfm.size()), nullptr);
     std::setlocale(LC_NUMERIC, previous.c_str());
+    unsetenv("LOCPATH");
     ASSERT_EQ(hr, S_OK);
+    // 0.5 read as 0 (a comma locale stops at the point) would give infinity.
     EXPECT_FLOAT_EQ(PixelF32(image.pixels, 0), 128.5f / 128.0f / 0.5f);
+    EXPECT_EQ(pfmHr, S_OK);
     EXPECT_EQ(after, before);
+    EXPECT_EQ(separatorAfter, ",");
 }
 
 TEST(ReadFile, LocaleIsUnchangedAfterTheCall)
