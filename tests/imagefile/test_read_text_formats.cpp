@@ -39,6 +39,8 @@ TEST(ReadPpm, RawSamplesScaleByTheMaximum)
         {"Ascii", "P3\n# comment\n2 1\n255\n1 2 3\n4 5 6\n", {0xFF010203u, 0xFF040506u}},
         {"AsciiCommentInsidePixel", "P3 2 1 255 1 2 # note\n3 4 5 6", {0xFF010203u, 0xFF040506u}},
         {"AsciiSixteenBit", "P3 2 1 65535 65535 0 32768 0 0 0", {0xFFFF007Fu, 0xFF000000u}},
+        // Samples above the maximum saturate instead of wrapping into other channels.
+        {"AsciiAboveMaximumSaturates", "P3 2 1 10 20 10 5 0 0 0", {0xFFFFFF7Fu, 0xFF000000u}},
     };
     for (const Case& c : cases) {
         DecodedImage image;
