@@ -2,6 +2,7 @@
 // wrong silently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "pixel/codec_factory.h"
@@ -59,6 +60,47 @@ TEST(CodecTable, DepthFormatsWithoutACodecYieldNone)
     TestSurface unknown(D3DFMT_A8R8G8B8, 2, 2);
     unknown.region.Format = 76;
     EXPECT_EQ(unknown.Codec(), nullptr);
+}
+
+// Stores with every option on touch only the box; loads of a box that ends at
+// the end of the memory stay inside it (the sanitizer build checks the reads).
+TEST(CodecTable, StoresStayInsideTheBox)
+{
+    for (const PixelFormatInfo& info : PixelFormatTable) {
+        const std::string name = FormatName(info.Format);
+        if (CodecFamilyOf(info.Format) == CodecFamily::None || IsPairOrBlock(info.Format)) continue;
+        TestSurface surface(info.Format, 7, 4, 2);
+        std::fill(surface.bytes.begin(), surface.bytes.end(), uint8_t(0xA5));
+        const std::vector<uint8_t> before = surface.bytes;
+        surface.region.Box = RegionBox{2, 1, 6, 3, 1, 2};
+        surface.region.Dither = 1;
+        surface.region.DiffuseError = 1;
+        surface.region.Srgb = 1;
+        surface.region.ColorKey = 0xFF102030u;
+        std::unique_ptr<RowCodec> codec = surface.Codec();
+        ASSERT_NE(codec, nullptr) << name;
+        std::vector<FloatColor> row(codec->Width(), Color(0.3f, -0.6f, 1.7f, 0.55f));
+        for (uint32_t y = 0; y < codec->Height(); ++y) ASSERT_EQ(codec->StoreRow(y, 0, row.data()), S_OK) << name;
+        for (uint32_t z = 0; z < 2; ++z) {
+            for (uint32_t y = 0; y < 4; ++y) {
+                for (uint32_t x = 0; x < 7; ++x) {
+                    const bool inside = z == 1 && y >= 1 && y < 3 && x >= 2 && x < 6;
+                    if (inside) continue;
+                    const size_t at = surface.Pixel(x, y, z) - surface.bytes.data();
+                    for (uint32_t k = 0; k < surface.bytesPerPixel; ++k) {
+                        ASSERT_EQ(surface.bytes[at + k], before[at + k]) << name << " pixel " << x << "," << y << "," << z;
+                    }
+                }
+            }
+        }
+        // A box in the last pixels of the memory.
+        surface.region.Box = RegionBox{4, 3, 7, 4, 1, 2};
+        std::unique_ptr<RowCodec> tail = surface.Codec();
+        ASSERT_NE(tail, nullptr) << name;
+        std::vector<FloatColor> loaded(tail->Width());
+        EXPECT_EQ(tail->LoadRow(0, 0, loaded.data()), S_OK) << name;
+        EXPECT_EQ(tail->StoreRow(0, 0, loaded.data()), S_OK) << name;
+    }
 }
 
 // The widths a layout's fields must have, from the format table's columns.
