@@ -279,5 +279,9 @@ HRESULT DecodedImage::ReadHdr(const void* data, uint32_t size)
     if (data == nullptr) {
         return E_FAIL;
     }
-    return ToHresult(ReadHdrImage(this, static_cast<const uint8_t*>(data), size));
+    ReadResult result = ReadHdrImage(this, static_cast<const uint8_t*>(data), size);
+    if (result != ReadResult::Ok) {
+        Release();  // a scanline that fails drops the half-filled pixels at once
+    }
+    return ToHresult(result);
 }

@@ -102,6 +102,18 @@ TEST(ReadFile, ImageFileFormatNumbering)
     EXPECT_STREQ(ImageFileFormatName(ImageFileFormat::Hdr), "HDR");
 }
 
+}  // namespace
+
+// With LOCPATH set, glibc's setlocale keeps the search list it builds; that
+// allocation is the C library's, not the reader's, so the leak checker of the
+// sanitizer build is told to ignore it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:__argz_add_sep\n";
+}
+
+namespace {
+
 // Sets LC_NUMERIC to a locale whose decimal separator is a comma: an installed
 // one, or one compiled into a temporary folder with localedef (a few seconds).
 bool SetCommaNumericLocale(std::string* generatedFolder)

@@ -262,6 +262,7 @@ TEST(ReadHdr, Rejects)
     for (const auto& c : cases) {
         DecodedImage image;
         EXPECT_EQ(image.ReadHdr(c.second.data(), static_cast<uint32_t>(c.second.size())), E_FAIL) << c.first;
+        EXPECT_EQ(image.pixels, nullptr) << c.first;
     }
 }
 
