@@ -380,6 +380,59 @@ TEST_F(D3DDeviceTest, PositiveFaultCodesAreReturnedAndTheCallDoesNothing)
     EXPECT_EQ(buffer->Release(), 0u) << "a faulted SetStreamSource must not hold the buffer";
 }
 
+TEST_F(D3DDeviceTest, FaultedCreationsLeaveTheOutPointerNullAndMakeNothing)
+{
+    IDirect3DTexture9* texture = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    struct Case {
+        const char* method;
+        HRESULT (*call)(IDirect3DDevice9*, IDirect3DTexture9*, void**);
+    };
+    const Case cases[] = {
+        {"IDirect3DDevice9::CreateTexture",
+         [](IDirect3DDevice9* d, IDirect3DTexture9*, void** out) {
+             return d->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                     reinterpret_cast<IDirect3DTexture9**>(out), nullptr);
+         }},
+        {"IDirect3DDevice9::CreateVolumeTexture",
+         [](IDirect3DDevice9* d, IDirect3DTexture9*, void** out) {
+             return d->CreateVolumeTexture(8, 8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                           reinterpret_cast<IDirect3DVolumeTexture9**>(out), nullptr);
+         }},
+        {"IDirect3DDevice9::CreateVertexBuffer",
+         [](IDirect3DDevice9* d, IDirect3DTexture9*, void** out) {
+             return d->CreateVertexBuffer(64, 0, 0x1C4, D3DPOOL_DEFAULT,
+                                          reinterpret_cast<IDirect3DVertexBuffer9**>(out), nullptr);
+         }},
+        {"IDirect3DDevice9::CreateIndexBuffer",
+         [](IDirect3DDevice9* d, IDirect3DTexture9*, void** out) {
+             return d->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                         reinterpret_cast<IDirect3DIndexBuffer9**>(out), nullptr);
+         }},
+        {"IDirect3DDevice9::CreateRenderTarget",
+         [](IDirect3DDevice9* d, IDirect3DTexture9*, void** out) {
+             return d->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                          reinterpret_cast<IDirect3DSurface9**>(out), nullptr);
+         }},
+        {"IDirect3DTexture9::GetSurfaceLevel",
+         [](IDirect3DDevice9*, IDirect3DTexture9* t, void** out) {
+             return t->GetSurfaceLevel(0, reinterpret_cast<IDirect3DSurface9**>(out));
+         }},
+        {"IDirect3DDevice9::GetDirect3D",
+         [](IDirect3DDevice9* d, IDirect3DTexture9*, void** out) {
+             return d->GetDirect3D(reinterpret_cast<IDirect3D9**>(out));
+         }},
+    };
+    for (const Case& c : cases) {
+        D3DStandInInjectFault(c.method, D3DERR_OUTOFVIDEOMEMORY);
+        const D3DStandInLiveCounts before = D3DStandInLiveObjects();
+        void* out = reinterpret_cast<void*>(0x1);
+        EXPECT_EQ(c.call(m_device, texture, &out), D3DERR_OUTOFVIDEOMEMORY) << c.method;
+        EXPECT_EQ(out, nullptr) << c.method;
+        EXPECT_EQ(D3DStandInLiveObjects().Total(), before.Total()) << c.method;
+    }
+    EXPECT_EQ(texture->Release(), 0u) << "no faulted call took a reference";
+}
+
 TEST_F(D3DDeviceTest, CreateDeviceFaultsPerDeviceType)
 {
     D3DStandInInjectFault("IDirect3D9::CreateDevice/HAL", D3DERR_NOTAVAILABLE, -1);
