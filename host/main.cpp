@@ -144,7 +144,7 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < scene.textures.size(); ++i) {
             if (scene.textures[i].file.empty()) continue;
             if (!entries.loadTexture(zot, &zot->textures[i]))
-                std::fprintf(stderr, "zothost: texture %s (%s) was not loaded; its cells draw untextured\n",
+                std::fprintf(stderr, "zothost: texture %s (%s) was not loaded; its cells draw without a texture\n",
                              scene.textures[i].name.c_str(), scene.textures[i].file.c_str());
         }
 
