@@ -1,5 +1,6 @@
 // JPEG through libjpeg: errors come back by a non-local jump, data comes from a
 // memory source that never reads past the buffer.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,11 @@ constexpr size_t kMessageBytes = 200;
 // than it has bytes; this bounds what a file may ask for. libjpeg fills the
 // rows of a cut-off scan itself, so a header alone must not justify more.
 constexpr uint64_t kDecodeRatio = 2048;
-// Upper bound for libjpeg's own working memory (progressive coefficient buffers).
-constexpr long kMaxLibraryMemory = 256L << 20;
+// libjpeg's own working memory (the coefficient buffers of progressive files)
+// grows with the image as well: 1 KiB per byte of data, within these bounds.
+constexpr uint64_t kLibraryMemoryPerByte = 1024;
+constexpr uint64_t kMinLibraryMemory = 64u << 20;
+constexpr uint64_t kMaxLibraryMemory = 1024u << 20;
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;  // first: libjpeg sees this record
@@ -160,7 +164,8 @@ ReadResult DecodeJpeg(JpegReadState* s, DecodedImage* node, const uint8_t* data,
     src->size = size;
     src->supplied = false;
     cinfo->src = &src->pub;
-    cinfo->mem->max_memory_to_use = kMaxLibraryMemory;
+    cinfo->mem->max_memory_to_use = static_cast<long>(
+        std::min(std::max(uint64_t{size} * kLibraryMemoryPerByte, kMinLibraryMemory), kMaxLibraryMemory));
 
     jpeg_read_header(cinfo, TRUE);
     if (UseFastDct()) {
