@@ -5,6 +5,7 @@
 #include "plugin/host_records.h"
 #include "plugin/plugin_state.h"
 #include "plugin/zot_import.h"
+#include "raster/translucent_sort.h"
 
 #include <d3d9_standin.h>
 #include <win32_standin.h>
@@ -118,6 +119,32 @@ void BM_MixedCells(benchmark::State& state)
     RunFrames(state, Mix::Mixed);
 }
 
+// The far-to-near sort alone, on a full table of random keys (with ties).
+void BM_SortTranslucentTable(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> key(0, 999);
+    std::vector<int32_t> cellsIn(static_cast<size_t>(count));
+    std::vector<double> keysIn(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        cellsIn[static_cast<size_t>(i)] = i;
+        keysIn[static_cast<size_t>(i)] = key(random);
+    }
+    std::vector<int32_t> cells(cellsIn);
+    std::vector<double> keys(keysIn);
+    for (auto _ : state) {
+        state.PauseTiming();
+        cells = cellsIn;
+        keys = keysIn;
+        state.ResumeTiming();
+        SortTranslucentTable(cells.data(), keys.data(), count);
+        benchmark::DoNotOptimize(cells.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(BM_SortTranslucentTable)->Arg(2000);
 BENCHMARK(BM_OpaqueCells)->Arg(100)->Arg(4000);
 BENCHMARK(BM_TranslucentCells)->Arg(100)->Arg(2000);
 BENCHMARK(BM_MixedCells)->Arg(4000);
