@@ -45,33 +45,36 @@ void BufferStore::Free()
     m_lockCount = 0;
 }
 
-// --- Vertex buffer ----------------------------------------------------------------
+// --- Shared by both buffer kinds --------------------------------------------------------
 
-VertexBufferImpl::VertexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : m_core(ObjectKind::VertexBuffer, "IDirect3DVertexBuffer9"),
+template <class Derived, class Interface>
+BufferImpl<Derived, Interface>::BufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DPOOL pool)
+    : m_core(Derived::kKind.objectKind, Derived::kKind.interfaceName),
       m_device(device),
-      m_fvf(fvf),
       m_store(length, usage, pool)
 {
     m_device->AddRefInternal();
 }
 
-void VertexBufferImpl::Destroy()
+template <class Derived, class Interface>
+void BufferImpl<Derived, Interface>::Destroy()
 {
     if (!m_core.Alive()) return;
     m_store.Free();
     DeviceImpl* device = m_device;
-    m_core.Kill(this, &DeleteShell<VertexBufferImpl>);
+    m_core.Kill(static_cast<Derived*>(this), &DeleteShell<Derived>);
     device->ReleaseInternal();
 }
 
-ULONG VertexBufferImpl::AddRefInternal()
+template <class Derived, class Interface>
+ULONG BufferImpl<Derived, Interface>::AddRefInternal()
 {
     m_core.CheckAlive("AddRef");
     return m_core.Increment();
 }
 
-ULONG VertexBufferImpl::ReleaseInternal()
+template <class Derived, class Interface>
+ULONG BufferImpl<Derived, Interface>::ReleaseInternal()
 {
     m_core.CheckAlive("Release");
     const ULONG count = m_core.Decrement();
@@ -79,38 +82,42 @@ ULONG VertexBufferImpl::ReleaseInternal()
     return count;
 }
 
-HRESULT WINAPI VertexBufferImpl::QueryInterface(REFIID riid, void** ppvObj)
+template <class Derived, class Interface>
+HRESULT WINAPI BufferImpl<Derived, Interface>::QueryInterface(REFIID riid, void** ppvObj)
 {
-    CallScope call(&m_core, "IDirect3DVertexBuffer9::QueryInterface");
+    CallScope call(&m_core, Derived::kKind.queryInterface);
     call.Guid(riid).Ptr(ppvObj);
     if (!ppvObj) return call.Finish(E_POINTER);
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DVertexBuffer9) {
+    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == *Derived::kKind.iid) {
         AddRefInternal();
-        *ppvObj = static_cast<IDirect3DVertexBuffer9*>(this);
+        *ppvObj = static_cast<Interface*>(this);
         return call.Finish(S_OK);
     }
     *ppvObj = nullptr;
     return call.Finish(E_NOINTERFACE);
 }
 
-ULONG WINAPI VertexBufferImpl::AddRef()
+template <class Derived, class Interface>
+ULONG WINAPI BufferImpl<Derived, Interface>::AddRef()
 {
-    CallScope call(&m_core, "IDirect3DVertexBuffer9::AddRef");
+    CallScope call(&m_core, Derived::kKind.addRef);
     return call.FinishCount(m_core.Increment());
 }
 
-ULONG WINAPI VertexBufferImpl::Release()
+template <class Derived, class Interface>
+ULONG WINAPI BufferImpl<Derived, Interface>::Release()
 {
-    CallScope call(&m_core, "IDirect3DVertexBuffer9::Release");
+    CallScope call(&m_core, Derived::kKind.release);
     const ULONG count = m_core.Decrement();
     call.FinishCount(count);
     if (count == 0) Destroy();
     return count;
 }
 
-HRESULT WINAPI VertexBufferImpl::GetDevice(IDirect3DDevice9** ppDevice)
+template <class Derived, class Interface>
+HRESULT WINAPI BufferImpl<Derived, Interface>::GetDevice(IDirect3DDevice9** ppDevice)
 {
-    CallScope call(&m_core, "IDirect3DVertexBuffer9::GetDevice");
+    CallScope call(&m_core, Derived::kKind.getDevice);
     call.Ptr(ppDevice);
     if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
     m_device->AddRefInternal();
@@ -118,15 +125,17 @@ HRESULT WINAPI VertexBufferImpl::GetDevice(IDirect3DDevice9** ppDevice)
     return call.Finish(D3D_OK);
 }
 
-D3DRESOURCETYPE WINAPI VertexBufferImpl::GetType()
+template <class Derived, class Interface>
+D3DRESOURCETYPE WINAPI BufferImpl<Derived, Interface>::GetType()
 {
-    CallScope call(&m_core, "IDirect3DVertexBuffer9::GetType");
-    return static_cast<D3DRESOURCETYPE>(call.Finish(D3DRTYPE_VERTEXBUFFER));
+    CallScope call(&m_core, Derived::kKind.getType);
+    return static_cast<D3DRESOURCETYPE>(call.Finish(Derived::kKind.resourceType));
 }
 
-HRESULT WINAPI VertexBufferImpl::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags)
+template <class Derived, class Interface>
+HRESULT WINAPI BufferImpl<Derived, Interface>::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags)
 {
-    CallScope call(&m_core, "IDirect3DVertexBuffer9::Lock");
+    CallScope call(&m_core, Derived::kKind.lock);
     call.Int(OffsetToLock).Int(SizeToLock).Ptr(ppbData).Int(Flags);
     HRESULT fault;
     if (call.Faulted(&fault)) {
@@ -136,12 +145,37 @@ HRESULT WINAPI VertexBufferImpl::Lock(UINT OffsetToLock, UINT SizeToLock, void**
     return call.Finish(m_store.Lock(OffsetToLock, SizeToLock, ppbData, Flags));
 }
 
-HRESULT WINAPI VertexBufferImpl::Unlock()
+template <class Derived, class Interface>
+HRESULT WINAPI BufferImpl<Derived, Interface>::Unlock()
 {
-    CallScope call(&m_core, "IDirect3DVertexBuffer9::Unlock");
+    CallScope call(&m_core, Derived::kKind.unlock);
     HRESULT fault;
     if (call.Faulted(&fault)) return call.Finish(fault);
     return call.Finish(m_store.Unlock());
+}
+
+template class BufferImpl<VertexBufferImpl, IDirect3DVertexBuffer9>;
+template class BufferImpl<IndexBufferImpl, IDirect3DIndexBuffer9>;
+
+// --- Vertex buffer ----------------------------------------------------------------
+
+const BufferKind VertexBufferImpl::kKind = {
+    "IDirect3DVertexBuffer9",
+    ObjectKind::VertexBuffer,
+    &IID_IDirect3DVertexBuffer9,
+    D3DRTYPE_VERTEXBUFFER,
+    "IDirect3DVertexBuffer9::QueryInterface",
+    "IDirect3DVertexBuffer9::AddRef",
+    "IDirect3DVertexBuffer9::Release",
+    "IDirect3DVertexBuffer9::GetDevice",
+    "IDirect3DVertexBuffer9::GetType",
+    "IDirect3DVertexBuffer9::Lock",
+    "IDirect3DVertexBuffer9::Unlock",
+};
+
+VertexBufferImpl::VertexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+    : BufferImpl(device, length, usage, pool), m_fvf(fvf)
+{
 }
 
 HRESULT WINAPI VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
@@ -160,36 +194,23 @@ HRESULT WINAPI VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 
 // --- Index buffer -----------------------------------------------------------------
 
+const BufferKind IndexBufferImpl::kKind = {
+    "IDirect3DIndexBuffer9",
+    ObjectKind::IndexBuffer,
+    &IID_IDirect3DIndexBuffer9,
+    D3DRTYPE_INDEXBUFFER,
+    "IDirect3DIndexBuffer9::QueryInterface",
+    "IDirect3DIndexBuffer9::AddRef",
+    "IDirect3DIndexBuffer9::Release",
+    "IDirect3DIndexBuffer9::GetDevice",
+    "IDirect3DIndexBuffer9::GetType",
+    "IDirect3DIndexBuffer9::Lock",
+    "IDirect3DIndexBuffer9::Unlock",
+};
+
 IndexBufferImpl::IndexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : m_core(ObjectKind::IndexBuffer, "IDirect3DIndexBuffer9"),
-      m_device(device),
-      m_format(format),
-      m_store(length, usage, pool)
+    : BufferImpl(device, length, usage, pool), m_format(format)
 {
-    m_device->AddRefInternal();
-}
-
-void IndexBufferImpl::Destroy()
-{
-    if (!m_core.Alive()) return;
-    m_store.Free();
-    DeviceImpl* device = m_device;
-    m_core.Kill(this, &DeleteShell<IndexBufferImpl>);
-    device->ReleaseInternal();
-}
-
-ULONG IndexBufferImpl::AddRefInternal()
-{
-    m_core.CheckAlive("AddRef");
-    return m_core.Increment();
-}
-
-ULONG IndexBufferImpl::ReleaseInternal()
-{
-    m_core.CheckAlive("Release");
-    const ULONG count = m_core.Decrement();
-    if (count == 0) Destroy();
-    return count;
 }
 
 uint32_t IndexBufferImpl::Index(UINT i) const
@@ -202,71 +223,6 @@ uint32_t IndexBufferImpl::Index(UINT i) const
     }
     const uint8_t* p = bytes + static_cast<size_t>(i) * 2;
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-}
-
-HRESULT WINAPI IndexBufferImpl::QueryInterface(REFIID riid, void** ppvObj)
-{
-    CallScope call(&m_core, "IDirect3DIndexBuffer9::QueryInterface");
-    call.Guid(riid).Ptr(ppvObj);
-    if (!ppvObj) return call.Finish(E_POINTER);
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DIndexBuffer9) {
-        AddRefInternal();
-        *ppvObj = static_cast<IDirect3DIndexBuffer9*>(this);
-        return call.Finish(S_OK);
-    }
-    *ppvObj = nullptr;
-    return call.Finish(E_NOINTERFACE);
-}
-
-ULONG WINAPI IndexBufferImpl::AddRef()
-{
-    CallScope call(&m_core, "IDirect3DIndexBuffer9::AddRef");
-    return call.FinishCount(m_core.Increment());
-}
-
-ULONG WINAPI IndexBufferImpl::Release()
-{
-    CallScope call(&m_core, "IDirect3DIndexBuffer9::Release");
-    const ULONG count = m_core.Decrement();
-    call.FinishCount(count);
-    if (count == 0) Destroy();
-    return count;
-}
-
-HRESULT WINAPI IndexBufferImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    CallScope call(&m_core, "IDirect3DIndexBuffer9::GetDevice");
-    call.Ptr(ppDevice);
-    if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
-    m_device->AddRefInternal();
-    *ppDevice = m_device;
-    return call.Finish(D3D_OK);
-}
-
-D3DRESOURCETYPE WINAPI IndexBufferImpl::GetType()
-{
-    CallScope call(&m_core, "IDirect3DIndexBuffer9::GetType");
-    return static_cast<D3DRESOURCETYPE>(call.Finish(D3DRTYPE_INDEXBUFFER));
-}
-
-HRESULT WINAPI IndexBufferImpl::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags)
-{
-    CallScope call(&m_core, "IDirect3DIndexBuffer9::Lock");
-    call.Int(OffsetToLock).Int(SizeToLock).Ptr(ppbData).Int(Flags);
-    HRESULT fault;
-    if (call.Faulted(&fault)) {
-        if (ppbData) *ppbData = nullptr;
-        return call.Finish(fault);
-    }
-    return call.Finish(m_store.Lock(OffsetToLock, SizeToLock, ppbData, Flags));
-}
-
-HRESULT WINAPI IndexBufferImpl::Unlock()
-{
-    CallScope call(&m_core, "IDirect3DIndexBuffer9::Unlock");
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    return call.Finish(m_store.Unlock());
 }
 
 HRESULT WINAPI IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* pDesc)

@@ -36,10 +36,29 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-class VertexBufferImpl final : public IDirect3DVertexBuffer9, public RefHolder {
-public:
-    VertexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+// What tells the two buffer kinds apart in calls and records: the interface,
+// its qualified method names (as they appear in the call log), its IID, its
+// object kind and its resource type.
+struct BufferKind {
+    const char* interfaceName;
+    ObjectKind objectKind;
+    const IID* iid;
+    D3DRESOURCETYPE resourceType;
+    const char* queryInterface;
+    const char* addRef;
+    const char* release;
+    const char* getDevice;
+    const char* getType;
+    const char* lock;
+    const char* unlock;
+};
 
+// Everything a vertex and an index buffer do alike. `Derived` is the final
+// class (VertexBufferImpl or IndexBufferImpl) with a static `kKind` and its
+// own GetDesc; `Interface` is the Direct3D interface it implements.
+template <class Derived, class Interface>
+class BufferImpl : public Interface, public RefHolder {
+public:
     HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override;
     ULONG WINAPI AddRef() override;
     ULONG WINAPI Release() override;
@@ -47,7 +66,6 @@ public:
     D3DRESOURCETYPE WINAPI GetType() override;
     HRESULT WINAPI Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
     HRESULT WINAPI Unlock() override;
-    HRESULT WINAPI GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
 
     ULONG AddRefInternal() override;
     ULONG ReleaseInternal() override;
@@ -57,43 +75,46 @@ public:
     DeviceImpl* Device() const { return m_device; }
     const BufferStore& Store() const { return m_store; }
 
-private:
+protected:
+    BufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DPOOL pool);
+    ~BufferImpl() = default;
+
     ObjectCore m_core;
     DeviceImpl* m_device;
-    DWORD m_fvf;
     BufferStore m_store;
 };
 
-class IndexBufferImpl final : public IDirect3DIndexBuffer9, public RefHolder {
+class VertexBufferImpl final : public BufferImpl<VertexBufferImpl, IDirect3DVertexBuffer9> {
 public:
+    static const BufferKind kKind;
+
+    VertexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+
+    HRESULT WINAPI GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
+
+private:
+    DWORD m_fvf;
+};
+
+class IndexBufferImpl final : public BufferImpl<IndexBufferImpl, IDirect3DIndexBuffer9> {
+public:
+    static const BufferKind kKind;
+
     IndexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
 
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG WINAPI AddRef() override;
-    ULONG WINAPI Release() override;
-    HRESULT WINAPI GetDevice(IDirect3DDevice9** ppDevice) override;
-    D3DRESOURCETYPE WINAPI GetType() override;
-    HRESULT WINAPI Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
-    HRESULT WINAPI Unlock() override;
     HRESULT WINAPI GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
 
-    ULONG AddRefInternal() override;
-    ULONG ReleaseInternal() override;
-    void Destroy();
-
-    const ObjectCore& Core() const { return m_core; }
-    DeviceImpl* Device() const { return m_device; }
-    const BufferStore& Store() const { return m_store; }
     D3DFORMAT Format() const { return m_format; }
     UINT IndexCount() const { return m_store.Length() / (m_format == D3DFMT_INDEX32 ? 4u : 2u); }
     // Index i (the caller checks i < IndexCount()).
     uint32_t Index(UINT i) const;
 
 private:
-    ObjectCore m_core;
-    DeviceImpl* m_device;
     D3DFORMAT m_format;
-    BufferStore m_store;
 };
+
+// Defined in buffers.cpp for these two only.
+extern template class BufferImpl<VertexBufferImpl, IDirect3DVertexBuffer9>;
+extern template class BufferImpl<IndexBufferImpl, IDirect3DIndexBuffer9>;
 
 }  // namespace d3d9standin
