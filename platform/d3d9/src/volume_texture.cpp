@@ -187,142 +187,58 @@ HRESULT WINAPI VolumeImpl::UnlockBox()
 
 // --- Volume texture --------------------------------------------------------------------------
 
+const TextureKind VolumeTextureImpl::kKind = {
+    "IDirect3DVolumeTexture9",
+    &IID_IDirect3DVolumeTexture9,
+    D3DRTYPE_VOLUMETEXTURE,
+    false,
+    "IDirect3DVolumeTexture9::QueryInterface",
+    "IDirect3DVolumeTexture9::AddRef",
+    "IDirect3DVolumeTexture9::Release",
+    "IDirect3DVolumeTexture9::GetDevice",
+    "IDirect3DVolumeTexture9::GetType",
+    "IDirect3DVolumeTexture9::GetLevelCount",
+};
+
 VolumeTextureImpl::VolumeTextureImpl(DeviceImpl* device, UINT width, UINT height, UINT depth, UINT levels,
                                      DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : m_core(ObjectKind::Texture, "IDirect3DVolumeTexture9"), m_device(device)
+    : TextureChain(device)
 {
-    m_device->AddRefInternal();
-    const bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0;
+    const bool lockable = LevelsLockable(pool, usage);
     for (UINT level = 0; level < levels; ++level) {
-        auto size = [level](UINT value) { return value >> level ? value >> level : 1u; };
-        auto volume = std::make_unique<VolumeImpl>(this, device, size(width), size(height), size(depth), format, pool,
-                                                   usage, lockable);
+        auto volume = std::make_unique<VolumeImpl>(this, device, LevelSize(width, level), LevelSize(height, level),
+                                                   LevelSize(depth, level), format, pool, usage, lockable);
         if (!volume->Allocate()) m_valid = false;
         m_levels.push_back(std::move(volume));
     }
-}
-
-void VolumeTextureImpl::Destroy()
-{
-    if (!m_core.Alive()) return;
-    for (auto& level : m_levels) level->Kill();
-    DeviceImpl* device = m_device;
-    m_core.Kill(this, &DeleteShell<VolumeTextureImpl>);
-    device->ReleaseInternal();
-}
-
-ULONG VolumeTextureImpl::AddRefInternal()
-{
-    m_core.CheckAlive("AddRef");
-    return m_core.Increment();
-}
-
-ULONG VolumeTextureImpl::ReleaseInternal()
-{
-    m_core.CheckAlive("Release");
-    const ULONG count = m_core.Decrement();
-    if (count == 0) Destroy();
-    return count;
-}
-
-HRESULT WINAPI VolumeTextureImpl::QueryInterface(REFIID riid, void** ppvObj)
-{
-    CallScope call(&m_core, "IDirect3DVolumeTexture9::QueryInterface");
-    call.Guid(riid).Ptr(ppvObj);
-    if (!ppvObj) return call.Finish(E_POINTER);
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 ||
-        riid == IID_IDirect3DVolumeTexture9) {
-        AddRefInternal();
-        *ppvObj = static_cast<IDirect3DVolumeTexture9*>(this);
-        return call.Finish(S_OK);
-    }
-    *ppvObj = nullptr;
-    return call.Finish(E_NOINTERFACE);
-}
-
-ULONG WINAPI VolumeTextureImpl::AddRef()
-{
-    CallScope call(&m_core, "IDirect3DVolumeTexture9::AddRef");
-    return call.FinishCount(m_core.Increment());
-}
-
-ULONG WINAPI VolumeTextureImpl::Release()
-{
-    CallScope call(&m_core, "IDirect3DVolumeTexture9::Release");
-    const ULONG count = m_core.Decrement();
-    call.FinishCount(count);
-    if (count == 0) Destroy();
-    return count;
-}
-
-HRESULT WINAPI VolumeTextureImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    CallScope call(&m_core, "IDirect3DVolumeTexture9::GetDevice");
-    call.Ptr(ppDevice);
-    if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
-    m_device->AddRefInternal();
-    *ppDevice = m_device;
-    return call.Finish(D3D_OK);
-}
-
-D3DRESOURCETYPE WINAPI VolumeTextureImpl::GetType()
-{
-    CallScope call(&m_core, "IDirect3DVolumeTexture9::GetType");
-    return static_cast<D3DRESOURCETYPE>(call.Finish(D3DRTYPE_VOLUMETEXTURE));
-}
-
-DWORD WINAPI VolumeTextureImpl::GetLevelCount()
-{
-    CallScope call(&m_core, "IDirect3DVolumeTexture9::GetLevelCount");
-    return static_cast<DWORD>(call.Finish(static_cast<HRESULT>(m_levels.size())));
 }
 
 HRESULT WINAPI VolumeTextureImpl::GetLevelDesc(UINT Level, D3DVOLUME_DESC* pDesc)
 {
     CallScope call(&m_core, "IDirect3DVolumeTexture9::GetLevelDesc");
     call.Int(Level).Ptr(pDesc);
-    if (!pDesc || Level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
-    *pDesc = m_levels[Level]->Desc();
-    return call.Finish(D3D_OK);
+    return LevelDesc(call, Level, pDesc);
 }
 
 HRESULT WINAPI VolumeTextureImpl::GetVolumeLevel(UINT Level, IDirect3DVolume9** ppVolumeLevel)
 {
     CallScope call(&m_core, "IDirect3DVolumeTexture9::GetVolumeLevel");
     call.Int(Level).Ptr(ppVolumeLevel);
-    HRESULT fault;
-    if (call.Faulted(&fault)) {
-        if (ppVolumeLevel) *ppVolumeLevel = nullptr;
-        return call.Finish(fault);
-    }
-    if (!ppVolumeLevel) return call.Finish(D3DERR_INVALIDCALL);
-    if (Level >= m_levels.size()) {
-        *ppVolumeLevel = nullptr;
-        return call.Finish(D3DERR_INVALIDCALL);
-    }
-    m_core.Increment();
-    *ppVolumeLevel = m_levels[Level].get();
-    return call.Finish(D3D_OK);
+    return HandOutLevel(call, Level, ppVolumeLevel);
 }
 
 HRESULT WINAPI VolumeTextureImpl::LockBox(UINT Level, D3DLOCKED_BOX* pLockedVolume, CONST D3DBOX* pBox, DWORD Flags)
 {
     CallScope call(&m_core, "IDirect3DVolumeTexture9::LockBox");
     call.Int(Level).Ptr(pLockedVolume).Ptr(pBox).Int(Flags);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    if (Level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
-    return call.Finish(m_levels[Level]->DoLock(pLockedVolume, pBox, Flags));
+    return LockLevel(call, Level, pLockedVolume, pBox, Flags);
 }
 
 HRESULT WINAPI VolumeTextureImpl::UnlockBox(UINT Level)
 {
     CallScope call(&m_core, "IDirect3DVolumeTexture9::UnlockBox");
     call.Int(Level);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    if (Level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
-    return call.Finish(m_levels[Level]->DoUnlock());
+    return UnlockLevel(call, Level);
 }
 
 }  // namespace d3d9standin

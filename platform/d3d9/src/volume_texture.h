@@ -4,6 +4,7 @@
 #pragma once
 
 #include "object_registry.h"
+#include "texture_chain.h"
 
 #include <d3d9.h>
 
@@ -56,34 +57,20 @@ private:
     VolumeStorage m_storage;
 };
 
-class VolumeTextureImpl final : public IDirect3DVolumeTexture9, public RefHolder {
+class VolumeTextureImpl final : public TextureChain<VolumeTextureImpl, IDirect3DVolumeTexture9, VolumeImpl> {
 public:
+    static const TextureKind kKind;
+
     VolumeTextureImpl(DeviceImpl* device, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
                       D3DFORMAT format, D3DPOOL pool);
-    bool Valid() const { return m_valid; }
 
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG WINAPI AddRef() override;
-    ULONG WINAPI Release() override;
-    HRESULT WINAPI GetDevice(IDirect3DDevice9** ppDevice) override;
-    D3DRESOURCETYPE WINAPI GetType() override;
-    DWORD WINAPI GetLevelCount() override;
     HRESULT WINAPI GetLevelDesc(UINT Level, D3DVOLUME_DESC* pDesc) override;
     HRESULT WINAPI GetVolumeLevel(UINT Level, IDirect3DVolume9** ppVolumeLevel) override;
     HRESULT WINAPI LockBox(UINT Level, D3DLOCKED_BOX* pLockedVolume, CONST D3DBOX* pBox, DWORD Flags) override;
     HRESULT WINAPI UnlockBox(UINT Level) override;
-
-    ULONG AddRefInternal() override;
-    ULONG ReleaseInternal() override;
-    void Destroy();
-
-    const ObjectCore& Core() const { return m_core; }
-
-private:
-    ObjectCore m_core;
-    DeviceImpl* m_device;
-    bool m_valid = true;
-    std::vector<std::unique_ptr<VolumeImpl>> m_levels;
 };
+
+// Defined in texture_chain.cpp.
+extern template class TextureChain<VolumeTextureImpl, IDirect3DVolumeTexture9, VolumeImpl>;
 
 }  // namespace d3d9standin
