@@ -19,6 +19,11 @@ constexpr double kScreenGamma = 2.2;
 // sample to at most two bytes: a bound on what a PNG can really describe.
 constexpr uint64_t kDecodeRatio = 1032 * 16;
 
+constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
+// Five bytes per entry: the chunk name and a terminating zero.
+constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0"
+                                     "sCAL\0sPLT\0sTER\0tEXt\0tIME\0zTXt";
+
 // Everything the reader and libpng's callbacks share. It lives in the frame
 // that calls the jumping part, so it is intact after a non-local jump.
 struct PngReadState {
@@ -117,6 +122,12 @@ ReadResult DecodePng(PngReadState* s, DecodedImage* node)
     png_structp png = s->png;
     png_infop info = s->info;
     png_set_read_fn(png, s, ReadFromMemory);
+    // Ancillary chunks the reader never looks at are skipped unread, and no
+    // chunk may make libpng allocate more than a few megabytes: a chunk length
+    // field alone must not cost gigabytes.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                static_cast<int>(sizeof kSkippedChunks / 5));
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
 
     png_uint_32 width = 0;

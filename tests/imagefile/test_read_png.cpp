@@ -298,4 +298,22 @@ TEST(ReadPng, FailuresAreEFail)
     EXPECT_EQ(image.ReadPng(huge.data(), static_cast<uint32_t>(huge.size())), E_FAIL);
 }
 
+TEST(ReadPng, HugeChunkLengthIsRefusedWithoutAllocatingIt)
+{
+    PngSpec s = PaletteImage();
+    std::vector<uint8_t> file = EncodePng(s);
+    // After IHDR (8 + 25 bytes): a text chunk whose length claims almost 2 GB.
+    const uint8_t chunk[] = {0x74, 0x00, 0x00, 0x00, 'i', 'T', 'X', 't', 'L', 'i', 'c', 0, 0};
+    file.insert(file.begin() + 33, std::begin(chunk), std::end(chunk));
+    DecodedImage image;
+    EXPECT_EQ(image.ReadPng(file.data(), static_cast<uint32_t>(file.size())), E_FAIL);
+    // The same length on a chunk libpng keeps for us.
+    file[37] = 'P';
+    file[38] = 'L';
+    file[39] = 'T';
+    file[40] = 'E';
+    DecodedImage palette;
+    EXPECT_EQ(palette.ReadPng(file.data(), static_cast<uint32_t>(file.size())), E_FAIL);
+}
+
 }  // namespace
