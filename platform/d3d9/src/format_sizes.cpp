@@ -122,4 +122,15 @@ size_t SurfaceOffset(D3DFORMAT format, uint32_t pitch, uint32_t x, uint32_t y)
     return 0;
 }
 
+bool AlignedRegion(D3DFORMAT format, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint32_t width,
+                   uint32_t height)
+{
+    if (IsBlockFormat(format)) {
+        auto aligned = [](uint32_t value, uint32_t edge) { return value % 4 == 0 || value == edge; };
+        return left % 4 == 0 && top % 4 == 0 && aligned(right, width) && aligned(bottom, height);
+    }
+    if (IsPacked422(format)) return left % 2 == 0 && (right % 2 == 0 || right == width);
+    return true;
+}
+
 }  // namespace d3d9standin

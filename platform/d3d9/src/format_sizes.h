@@ -36,5 +36,10 @@ uint32_t SurfaceRows(D3DFORMAT format, uint32_t height);
 // Byte offset of pixel (x, y) from the start of the surface; for DXT (x, y)
 // must be multiples of 4, for packed 4:2:2 x must be even.
 size_t SurfaceOffset(D3DFORMAT format, uint32_t pitch, uint32_t x, uint32_t y);
+// Whether the columns [left, right) and rows [top, bottom) of a width x height
+// level start and end where the format allows: DXT on block edges (or the
+// level's edge), packed 4:2:2 on pixel pairs. Bounds are the caller's check.
+bool AlignedRegion(D3DFORMAT format, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint32_t width,
+                   uint32_t height);
 
 }  // namespace d3d9standin

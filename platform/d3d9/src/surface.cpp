@@ -3,17 +3,11 @@
 #include "call_log.h"
 #include "device.h"
 #include "format_sizes.h"
+#include "lock_rules.h"
 
 #include <limits>
 
 namespace d3d9standin {
-
-namespace {
-
-constexpr DWORD kKnownLockFlags = D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK |
-                                  D3DLOCK_NO_DIRTY_UPDATE | 0x4000 /* D3DLOCK_DONOTWAIT */;
-
-}  // namespace
 
 bool AllocateStorage(SurfaceStorage& storage, D3DFORMAT format, UINT width, UINT height)
 {
@@ -37,15 +31,9 @@ bool ValidSubRect(const SurfaceStorage& storage, const RECT& rect)
 {
     if (rect.left < 0 || rect.top < 0 || rect.left >= rect.right || rect.top >= rect.bottom) return false;
     if (static_cast<UINT>(rect.right) > storage.width || static_cast<UINT>(rect.bottom) > storage.height) return false;
-    if (IsBlockFormat(storage.format)) {
-        auto aligned = [](LONG value, UINT edge) { return value % 4 == 0 || static_cast<UINT>(value) == edge; };
-        if (rect.left % 4 != 0 || rect.top % 4 != 0) return false;
-        if (!aligned(rect.right, storage.width) || !aligned(rect.bottom, storage.height)) return false;
-    } else if (IsPacked422(storage.format)) {
-        if (rect.left % 2 != 0) return false;
-        if (rect.right % 2 != 0 && static_cast<UINT>(rect.right) != storage.width) return false;
-    }
-    return true;
+    return AlignedRegion(storage.format, static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top),
+                         static_cast<uint32_t>(rect.right), static_cast<uint32_t>(rect.bottom), storage.width,
+                         storage.height);
 }
 
 SurfaceImpl::SurfaceImpl(DeviceImpl* device, SurfaceRole role, RefHolder* owner, IDirect3DTexture9* container,
@@ -159,8 +147,7 @@ HRESULT WINAPI SurfaceImpl::GetContainer(REFIID riid, void** ppContainer)
     if (!ppContainer) return call.Finish(D3DERR_INVALIDCALL);
     *ppContainer = nullptr;
     if (m_role == SurfaceRole::TextureLevel) {
-        if (riid == IID_IDirect3DTexture9 || riid == IID_IDirect3DBaseTexture9 || riid == IID_IDirect3DResource9 ||
-            riid == IID_IUnknown) {
+        if (IsTextureContainerIid(riid, IID_IDirect3DTexture9)) {
             m_owner->AddRefInternal();
             *ppContainer = m_container;
             return call.Finish(D3D_OK);
@@ -203,9 +190,8 @@ HRESULT WINAPI SurfaceImpl::GetDesc(D3DSURFACE_DESC* pDesc)
 HRESULT SurfaceImpl::DoLock(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags)
 {
     if (!lockedRect) return D3DERR_INVALIDCALL;
-    if (!m_lockable || m_locked) return D3DERR_INVALIDCALL;
-    if (flags & ~kKnownLockFlags) return D3DERR_INVALIDCALL;
-    if ((flags & D3DLOCK_DISCARD) && !(m_usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
+    const HRESULT allowed = CheckLevelLock(m_lockable, m_locked, m_usage, flags);
+    if (allowed != D3D_OK) return allowed;
     size_t offset = 0;
     if (rect) {
         if (!ValidSubRect(m_storage, *rect)) return D3DERR_INVALIDCALL;
@@ -218,12 +204,7 @@ HRESULT SurfaceImpl::DoLock(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD 
     return D3D_OK;
 }
 
-HRESULT SurfaceImpl::DoUnlock()
-{
-    if (!m_locked) return D3DERR_INVALIDCALL;
-    m_locked = false;
-    return D3D_OK;
-}
+HRESULT SurfaceImpl::DoUnlock() { return EndLevelLock(m_locked); }
 
 HRESULT WINAPI SurfaceImpl::LockRect(D3DLOCKED_RECT* pLockedRect, CONST RECT* pRect, DWORD Flags)
 {

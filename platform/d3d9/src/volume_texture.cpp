@@ -3,13 +3,11 @@
 #include "call_log.h"
 #include "device.h"
 #include "format_sizes.h"
+#include "lock_rules.h"
 
 namespace d3d9standin {
 
 namespace {
-
-constexpr DWORD kKnownLockFlags = D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK |
-                                  D3DLOCK_NO_DIRTY_UPDATE | 0x4000 /* D3DLOCK_DONOTWAIT */;
 
 // A box inside the volume, not empty, DXT columns and rows on block edges
 // (or the volume's edge), packed 4:2:2 columns on pairs.
@@ -17,14 +15,7 @@ bool ValidBox(const VolumeStorage& volume, const D3DBOX& box)
 {
     if (box.Left >= box.Right || box.Top >= box.Bottom || box.Front >= box.Back) return false;
     if (box.Right > volume.width || box.Bottom > volume.height || box.Back > volume.depth) return false;
-    if (IsBlockFormat(volume.format)) {
-        if (box.Left % 4 != 0 || box.Top % 4 != 0) return false;
-        if ((box.Right % 4 != 0 && box.Right != volume.width) || (box.Bottom % 4 != 0 && box.Bottom != volume.height))
-            return false;
-    } else if (IsPacked422(volume.format)) {
-        if (box.Left % 2 != 0 || (box.Right % 2 != 0 && box.Right != volume.width)) return false;
-    }
-    return true;
+    return AlignedRegion(volume.format, box.Left, box.Top, box.Right, box.Bottom, volume.width, volume.height);
 }
 
 }  // namespace
@@ -111,8 +102,7 @@ HRESULT WINAPI VolumeImpl::GetContainer(REFIID riid, void** ppContainer)
         return call.Finish(fault);
     }
     if (!ppContainer) return call.Finish(D3DERR_INVALIDCALL);
-    if (riid == IID_IDirect3DVolumeTexture9 || riid == IID_IDirect3DBaseTexture9 ||
-        riid == IID_IDirect3DResource9 || riid == IID_IUnknown) {
+    if (IsTextureContainerIid(riid, IID_IDirect3DVolumeTexture9)) {
         m_owner->AddRefInternal();
         *ppContainer = static_cast<IDirect3DVolumeTexture9*>(m_owner);
         return call.Finish(D3D_OK);
@@ -145,9 +135,9 @@ HRESULT WINAPI VolumeImpl::GetDesc(D3DVOLUME_DESC* pDesc)
 
 HRESULT VolumeImpl::DoLock(D3DLOCKED_BOX* lockedBox, const D3DBOX* box, DWORD flags)
 {
-    if (!lockedBox || !m_lockable || m_locked) return D3DERR_INVALIDCALL;
-    if (flags & ~kKnownLockFlags) return D3DERR_INVALIDCALL;
-    if ((flags & D3DLOCK_DISCARD) && !(m_usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
+    if (!lockedBox) return D3DERR_INVALIDCALL;
+    const HRESULT allowed = CheckLevelLock(m_lockable, m_locked, m_usage, flags);
+    if (allowed != D3D_OK) return allowed;
     size_t offset = 0;
     if (box) {
         if (!ValidBox(m_storage, *box)) return D3DERR_INVALIDCALL;
@@ -161,12 +151,7 @@ HRESULT VolumeImpl::DoLock(D3DLOCKED_BOX* lockedBox, const D3DBOX* box, DWORD fl
     return D3D_OK;
 }
 
-HRESULT VolumeImpl::DoUnlock()
-{
-    if (!m_locked) return D3DERR_INVALIDCALL;
-    m_locked = false;
-    return D3D_OK;
-}
+HRESULT VolumeImpl::DoUnlock() { return EndLevelLock(m_locked); }
 
 HRESULT WINAPI VolumeImpl::LockBox(D3DLOCKED_BOX* pLockedVolume, CONST D3DBOX* pBox, DWORD Flags)
 {
