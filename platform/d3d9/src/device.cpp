@@ -68,6 +68,27 @@ void FillWords(SurfaceStorage& storage, const RECT& rect, uint32_t value, uint32
     }
 }
 
+// The rest of a Set* state call once its arguments are recorded: the fault
+// table, then the check (a null slot: no such state; a null value), then the store.
+template <class T>
+HRESULT StoreState(CallScope& call, T* slot, const T* value)
+{
+    HRESULT fault;
+    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (!slot || !value) return call.Finish(D3DERR_INVALIDCALL);
+    *slot = *value;
+    return call.Finish(D3D_OK);
+}
+
+// The rest of a Get* state call; these do not consult the fault table.
+template <class T>
+HRESULT LoadState(CallScope& call, const T* slot, T* out)
+{
+    if (!out || !slot) return call.Finish(D3DERR_INVALIDCALL);
+    *out = *slot;
+    return call.Finish(D3D_OK);
+}
+
 }  // namespace
 
 // --- Creation and lifetime -----------------------------------------------------------
@@ -510,44 +531,56 @@ HRESULT WINAPI DeviceImpl::GetViewport(D3DVIEWPORT9* pViewport)
 
 // --- States -------------------------------------------------------------------------------
 
+DWORD* DeviceImpl::RenderStateSlot(D3DRENDERSTATETYPE state)
+{
+    if (state <= 0 || state >= kRenderStateCount) return nullptr;
+    return &m_renderStates[state];
+}
+
+DWORD* DeviceImpl::StageStateSlot(DWORD stage, D3DTEXTURESTAGESTATETYPE type)
+{
+    if (stage >= kStageCount || type <= 0 || type >= kStageStateCount) return nullptr;
+    return &m_stageStates[stage][type];
+}
+
+DWORD* DeviceImpl::SamplerStateSlot(DWORD sampler, D3DSAMPLERSTATETYPE type)
+{
+    if (sampler >= kSamplerCount || type <= 0 || type >= kSamplerStateCount) return nullptr;
+    return &m_samplerStates[sampler][type];
+}
+
+D3DMATRIX* DeviceImpl::TransformSlot(D3DTRANSFORMSTATETYPE state)
+{
+    if (!ValidTransform(state)) return nullptr;
+    return &m_transforms[state];
+}
+
 HRESULT WINAPI DeviceImpl::SetTransform(D3DTRANSFORMSTATETYPE State, CONST D3DMATRIX* pMatrix)
 {
     CallScope call(&m_core, "IDirect3DDevice9::SetTransform");
     call.Int(State).Matrix(pMatrix);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    if (!pMatrix || !ValidTransform(State)) return call.Finish(D3DERR_INVALIDCALL);
-    m_transforms[State] = *pMatrix;
-    return call.Finish(D3D_OK);
+    return StoreState(call, TransformSlot(State), pMatrix);
 }
 
 HRESULT WINAPI DeviceImpl::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix)
 {
     CallScope call(&m_core, "IDirect3DDevice9::GetTransform");
     call.Int(State).Ptr(pMatrix);
-    if (!pMatrix || !ValidTransform(State)) return call.Finish(D3DERR_INVALIDCALL);
-    *pMatrix = m_transforms[State];
-    return call.Finish(D3D_OK);
+    return LoadState(call, TransformSlot(State), pMatrix);
 }
 
 HRESULT WINAPI DeviceImpl::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
 {
     CallScope call(&m_core, "IDirect3DDevice9::SetRenderState");
     call.Int(State).Int(Value);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    if (State <= 0 || State >= kRenderStateCount) return call.Finish(D3DERR_INVALIDCALL);
-    m_renderStates[State] = Value;
-    return call.Finish(D3D_OK);
+    return StoreState(call, RenderStateSlot(State), &Value);
 }
 
 HRESULT WINAPI DeviceImpl::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue)
 {
     CallScope call(&m_core, "IDirect3DDevice9::GetRenderState");
     call.Int(State).Ptr(pValue);
-    if (!pValue || State <= 0 || State >= kRenderStateCount) return call.Finish(D3DERR_INVALIDCALL);
-    *pValue = m_renderStates[State];
-    return call.Finish(D3D_OK);
+    return LoadState(call, RenderStateSlot(State), pValue);
 }
 
 HRESULT WINAPI DeviceImpl::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
@@ -589,42 +622,28 @@ HRESULT WINAPI DeviceImpl::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTAT
 {
     CallScope call(&m_core, "IDirect3DDevice9::SetTextureStageState");
     call.Int(Stage).Int(Type).Int(Value);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    if (Stage >= kStageCount || Type <= 0 || Type >= kStageStateCount) return call.Finish(D3DERR_INVALIDCALL);
-    m_stageStates[Stage][Type] = Value;
-    return call.Finish(D3D_OK);
+    return StoreState(call, StageStateSlot(Stage, Type), &Value);
 }
 
 HRESULT WINAPI DeviceImpl::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue)
 {
     CallScope call(&m_core, "IDirect3DDevice9::GetTextureStageState");
     call.Int(Stage).Int(Type).Ptr(pValue);
-    if (!pValue || Stage >= kStageCount || Type <= 0 || Type >= kStageStateCount)
-        return call.Finish(D3DERR_INVALIDCALL);
-    *pValue = m_stageStates[Stage][Type];
-    return call.Finish(D3D_OK);
+    return LoadState(call, StageStateSlot(Stage, Type), pValue);
 }
 
 HRESULT WINAPI DeviceImpl::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value)
 {
     CallScope call(&m_core, "IDirect3DDevice9::SetSamplerState");
     call.Int(Sampler).Int(Type).Int(Value);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    if (Sampler >= kSamplerCount || Type <= 0 || Type >= kSamplerStateCount) return call.Finish(D3DERR_INVALIDCALL);
-    m_samplerStates[Sampler][Type] = Value;
-    return call.Finish(D3D_OK);
+    return StoreState(call, SamplerStateSlot(Sampler, Type), &Value);
 }
 
 HRESULT WINAPI DeviceImpl::GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue)
 {
     CallScope call(&m_core, "IDirect3DDevice9::GetSamplerState");
     call.Int(Sampler).Int(Type).Ptr(pValue);
-    if (!pValue || Sampler >= kSamplerCount || Type <= 0 || Type >= kSamplerStateCount)
-        return call.Finish(D3DERR_INVALIDCALL);
-    *pValue = m_samplerStates[Sampler][Type];
-    return call.Finish(D3D_OK);
+    return LoadState(call, SamplerStateSlot(Sampler, Type), pValue);
 }
 
 }  // namespace d3d9standin

@@ -114,6 +114,11 @@ private:
     void SetDefaultStates();
     void Destroy();
     void UnbindAll();
+    // The storage of one state; null when there is no such state.
+    DWORD* RenderStateSlot(D3DRENDERSTATETYPE state);
+    DWORD* StageStateSlot(DWORD stage, D3DTEXTURESTAGESTATETYPE type);
+    DWORD* SamplerStateSlot(DWORD sampler, D3DSAMPLERSTATETYPE type);
+    D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE state);
 
     // Drawing (device_draw.cpp).
     void FillRasterState(RasterState& state) const;
