@@ -524,9 +524,7 @@ HRESULT WINAPI DeviceImpl::GetViewport(D3DVIEWPORT9* pViewport)
 {
     CallScope call(&m_core, "IDirect3DDevice9::GetViewport");
     call.Ptr(pViewport);
-    if (!pViewport) return call.Finish(D3DERR_INVALIDCALL);
-    *pViewport = m_viewport;
-    return call.Finish(D3D_OK);
+    return LoadState(call, &m_viewport, pViewport);
 }
 
 // --- States -------------------------------------------------------------------------------

@@ -23,6 +23,14 @@ constexpr DWORD kBufferUsages = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING
                                 0x100 /* NPATCHES */;
 constexpr UINT kMaxBufferLength = 256u << 20;
 
+// The pool and usage rules both buffer kinds share: the default, managed or
+// system-memory pool, only buffer usages, no dynamic buffers in the managed pool.
+bool ValidBufferPoolAndUsage(D3DPOOL pool, DWORD usage)
+{
+    if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) return false;
+    return !(usage & ~kBufferUsages) && !((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED);
+}
+
 bool IsPowerOfTwo(UINT value) { return value != 0 && (value & (value - 1)) == 0; }
 
 // Bytes of one row of `width` pixels (DXT: of a row of blocks).
@@ -196,10 +204,7 @@ HRESULT WINAPI DeviceImpl::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FV
     HRESULT fault;
     if (call.Faulted(&fault)) return call.Finish(fault);
     if (!ppVertexBuffer || pSharedHandle || Length == 0) return call.Finish(D3DERR_INVALIDCALL);
-    if (Pool != D3DPOOL_DEFAULT && Pool != D3DPOOL_MANAGED && Pool != D3DPOOL_SYSTEMMEM)
-        return call.Finish(D3DERR_INVALIDCALL);
-    if ((Usage & ~kBufferUsages) || ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED))
-        return call.Finish(D3DERR_INVALIDCALL);
+    if (!ValidBufferPoolAndUsage(Pool, Usage)) return call.Finish(D3DERR_INVALIDCALL);
     if (FVF == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1) && Length < 32)
         return call.Finish(D3DERR_INVALIDCALL);
     if (Length > kMaxBufferLength) return call.Finish(D3DERR_OUTOFVIDEOMEMORY);
@@ -217,10 +222,7 @@ HRESULT WINAPI DeviceImpl::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT
     if (call.Faulted(&fault)) return call.Finish(fault);
     if (!ppIndexBuffer || pSharedHandle || Length == 0) return call.Finish(D3DERR_INVALIDCALL);
     if (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32) return call.Finish(D3DERR_INVALIDCALL);
-    if (Pool != D3DPOOL_DEFAULT && Pool != D3DPOOL_MANAGED && Pool != D3DPOOL_SYSTEMMEM)
-        return call.Finish(D3DERR_INVALIDCALL);
-    if ((Usage & ~kBufferUsages) || ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED))
-        return call.Finish(D3DERR_INVALIDCALL);
+    if (!ValidBufferPoolAndUsage(Pool, Usage)) return call.Finish(D3DERR_INVALIDCALL);
     if (Length > kMaxBufferLength) return call.Finish(D3DERR_OUTOFVIDEOMEMORY);
     *ppIndexBuffer = new IndexBufferImpl(this, Length, Usage, Format, Pool);
     return call.Finish(D3D_OK);
