@@ -1,6 +1,8 @@
 // IDirect3DVertexBuffer9 and IDirect3DIndexBuffer9 of the software device.
 #pragma once
 
+#include "call_log.h"
+#include "device.h"
 #include "object_registry.h"
 
 #include <d3d9.h>
@@ -9,8 +11,6 @@
 #include <vector>
 
 namespace d3d9standin {
-
-class DeviceImpl;
 
 // Bytes and lock state shared by both buffer kinds. Buffers may be locked
 // several times at once, as in Direct3D 9; each Lock needs one Unlock.
@@ -59,24 +59,106 @@ struct BufferKind {
 template <class Derived, class Interface>
 class BufferImpl : public Interface, public RefHolder {
 public:
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG WINAPI AddRef() override;
-    ULONG WINAPI Release() override;
-    HRESULT WINAPI GetDevice(IDirect3DDevice9** ppDevice) override;
-    D3DRESOURCETYPE WINAPI GetType() override;
-    HRESULT WINAPI Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
-    HRESULT WINAPI Unlock() override;
+    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override
+    {
+        CallScope call(&m_core, Derived::kKind.queryInterface);
+        call.Guid(riid).Ptr(ppvObj);
+        if (!ppvObj) return call.Finish(E_POINTER);
+        if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == *Derived::kKind.iid) {
+            AddRefInternal();
+            *ppvObj = static_cast<Interface*>(this);
+            return call.Finish(S_OK);
+        }
+        *ppvObj = nullptr;
+        return call.Finish(E_NOINTERFACE);
+    }
 
-    ULONG AddRefInternal() override;
-    ULONG ReleaseInternal() override;
-    void Destroy();
+    ULONG WINAPI AddRef() override
+    {
+        CallScope call(&m_core, Derived::kKind.addRef);
+        return call.FinishCount(m_core.Increment());
+    }
+
+    ULONG WINAPI Release() override
+    {
+        CallScope call(&m_core, Derived::kKind.release);
+        const ULONG count = m_core.Decrement();
+        call.FinishCount(count);
+        if (count == 0) Destroy();
+        return count;
+    }
+
+    HRESULT WINAPI GetDevice(IDirect3DDevice9** ppDevice) override
+    {
+        CallScope call(&m_core, Derived::kKind.getDevice);
+        call.Ptr(ppDevice);
+        if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
+        m_device->AddRefInternal();
+        *ppDevice = m_device;
+        return call.Finish(D3D_OK);
+    }
+
+    D3DRESOURCETYPE WINAPI GetType() override
+    {
+        CallScope call(&m_core, Derived::kKind.getType);
+        return static_cast<D3DRESOURCETYPE>(call.Finish(Derived::kKind.resourceType));
+    }
+
+    HRESULT WINAPI Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override
+    {
+        CallScope call(&m_core, Derived::kKind.lock);
+        call.Int(OffsetToLock).Int(SizeToLock).Ptr(ppbData).Int(Flags);
+        HRESULT fault;
+        if (call.Faulted(&fault)) {
+            if (ppbData) *ppbData = nullptr;
+            return call.Finish(fault);
+        }
+        return call.Finish(m_store.Lock(OffsetToLock, SizeToLock, ppbData, Flags));
+    }
+
+    HRESULT WINAPI Unlock() override
+    {
+        CallScope call(&m_core, Derived::kKind.unlock);
+        HRESULT fault;
+        if (call.Faulted(&fault)) return call.Finish(fault);
+        return call.Finish(m_store.Unlock());
+    }
+
+    ULONG AddRefInternal() override
+    {
+        m_core.CheckAlive("AddRef");
+        return m_core.Increment();
+    }
+
+    ULONG ReleaseInternal() override
+    {
+        m_core.CheckAlive("Release");
+        const ULONG count = m_core.Decrement();
+        if (count == 0) Destroy();
+        return count;
+    }
+
+    void Destroy()
+    {
+        if (!m_core.Alive()) return;
+        m_store.Free();
+        DeviceImpl* device = m_device;
+        m_core.Kill(static_cast<Derived*>(this), &DeleteShell<Derived>);
+        device->ReleaseInternal();
+    }
 
     const ObjectCore& Core() const { return m_core; }
     DeviceImpl* Device() const { return m_device; }
     const BufferStore& Store() const { return m_store; }
 
 protected:
-    BufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DPOOL pool);
+    BufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DPOOL pool)
+        : m_core(Derived::kKind.objectKind, Derived::kKind.interfaceName),
+          m_device(device),
+          m_store(length, usage, pool)
+    {
+        m_device->AddRefInternal();
+    }
     ~BufferImpl() = default;
 
     ObjectCore m_core;
@@ -112,9 +194,5 @@ public:
 private:
     D3DFORMAT m_format;
 };
-
-// Defined in buffers.cpp for these two only.
-extern template class BufferImpl<VertexBufferImpl, IDirect3DVertexBuffer9>;
-extern template class BufferImpl<IndexBufferImpl, IDirect3DIndexBuffer9>;
 
 }  // namespace d3d9standin

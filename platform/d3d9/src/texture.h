@@ -40,7 +40,4 @@ private:
     D3DPOOL m_pool;
 };
 
-// Defined in texture_chain.cpp.
-extern template class TextureChain<TextureImpl, IDirect3DTexture9, SurfaceImpl>;
-
 }  // namespace d3d9standin

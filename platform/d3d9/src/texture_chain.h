@@ -5,6 +5,7 @@
 #pragma once
 
 #include "call_log.h"
+#include "device.h"
 #include "object_registry.h"
 
 #include <d3d9.h>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace d3d9standin {
-
-class DeviceImpl;
 
 // A default-pool texture can be locked only when it is dynamic.
 inline bool LevelsLockable(D3DPOOL pool, DWORD usage)
@@ -31,7 +30,7 @@ struct TextureKind {
     const char* interfaceName;
     const IID* iid;
     D3DRESOURCETYPE resourceType;
-    bool getDeviceFaults;  // GetDevice consults the fault table
+    bool getDeviceFaults;  // GetDevice consults the fault table (2D textures do, volume textures do not)
     const char* queryInterface;
     const char* addRef;
     const char* release;
@@ -48,23 +47,93 @@ class TextureChain : public Interface, public RefHolder {
 public:
     bool Valid() const { return m_valid; }
 
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG WINAPI AddRef() override;
-    ULONG WINAPI Release() override;
-    HRESULT WINAPI GetDevice(IDirect3DDevice9** ppDevice) override;
-    D3DRESOURCETYPE WINAPI GetType() override;
-    DWORD WINAPI GetLevelCount() override;
+    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override
+    {
+        CallScope call(&m_core, Derived::kKind.queryInterface);
+        call.Guid(riid).Ptr(ppvObj);
+        if (!ppvObj) return call.Finish(E_POINTER);
+        if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 ||
+            riid == *Derived::kKind.iid) {
+            AddRefInternal();
+            *ppvObj = static_cast<Interface*>(this);
+            return call.Finish(S_OK);
+        }
+        *ppvObj = nullptr;
+        return call.Finish(E_NOINTERFACE);
+    }
 
-    ULONG AddRefInternal() override;
-    ULONG ReleaseInternal() override;
+    ULONG WINAPI AddRef() override
+    {
+        CallScope call(&m_core, Derived::kKind.addRef);
+        return call.FinishCount(m_core.Increment());
+    }
+
+    ULONG WINAPI Release() override
+    {
+        CallScope call(&m_core, Derived::kKind.release);
+        const ULONG count = m_core.Decrement();
+        call.FinishCount(count);
+        if (count == 0) Destroy();
+        return count;
+    }
+
+    HRESULT WINAPI GetDevice(IDirect3DDevice9** ppDevice) override
+    {
+        CallScope call(&m_core, Derived::kKind.getDevice);
+        call.Ptr(ppDevice);
+        HRESULT fault;
+        if (Derived::kKind.getDeviceFaults && call.Faulted(&fault)) return call.Finish(fault);
+        if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
+        m_device->AddRefInternal();
+        *ppDevice = m_device;
+        return call.Finish(D3D_OK);
+    }
+
+    D3DRESOURCETYPE WINAPI GetType() override
+    {
+        CallScope call(&m_core, Derived::kKind.getType);
+        return static_cast<D3DRESOURCETYPE>(call.Finish(Derived::kKind.resourceType));
+    }
+
+    DWORD WINAPI GetLevelCount() override
+    {
+        CallScope call(&m_core, Derived::kKind.getLevelCount);
+        return static_cast<DWORD>(call.Finish(static_cast<HRESULT>(m_levels.size())));
+    }
+
+    ULONG AddRefInternal() override
+    {
+        m_core.CheckAlive("AddRef");
+        return m_core.Increment();
+    }
+
+    ULONG ReleaseInternal() override
+    {
+        m_core.CheckAlive("Release");
+        const ULONG count = m_core.Decrement();
+        if (count == 0) Destroy();
+        return count;
+    }
+
     // Frees the levels before the last release (used when creation fails).
-    void Destroy();
+    void Destroy()
+    {
+        if (!m_core.Alive()) return;
+        for (auto& level : m_levels) level->Kill();
+        DeviceImpl* device = m_device;
+        m_core.Kill(static_cast<Derived*>(this), &DeleteShell<Derived>);
+        device->ReleaseInternal();
+    }
 
     const ObjectCore& Core() const { return m_core; }
     DeviceImpl* Device() const { return m_device; }
 
 protected:
-    explicit TextureChain(DeviceImpl* device);
+    explicit TextureChain(DeviceImpl* device)
+        : m_core(ObjectKind::Texture, Derived::kKind.interfaceName), m_device(device)
+    {
+        m_device->AddRefInternal();
+    }
     ~TextureChain() = default;
 
     // The bodies of GetLevelDesc, Get*Level, Lock* and Unlock* after the

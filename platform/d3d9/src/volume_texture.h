@@ -70,7 +70,4 @@ public:
     HRESULT WINAPI UnlockBox(UINT Level) override;
 };
 
-// Defined in texture_chain.cpp.
-extern template class TextureChain<VolumeTextureImpl, IDirect3DVolumeTexture9, VolumeImpl>;
-
 }  // namespace d3d9standin
