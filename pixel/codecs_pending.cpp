@@ -1,14 +1,9 @@
-// The packed 4:2:2 and DXT codecs are built separately; until they are, these
-// formats have no codec and conversions involving them fail cleanly.
-// Replace this file when those codecs land.
+// The packed 4:2:2 codec is built separately; until it is, those formats have
+// no codec and conversions involving them fail cleanly.
+// Replace this file when that codec lands.
 #include "pixel/row_codec.h"
 
 std::unique_ptr<RowCodec> CreatePackedPairCodec(const SurfaceRegion&)
-{
-    return nullptr;
-}
-
-std::unique_ptr<RowCodec> CreateBlockCodec(const SurfaceRegion&)
 {
     return nullptr;
 }

@@ -1,0 +1,169 @@
+// Block decoding of DXT1 ... DXT5. Every step is a single-precision operation
+// with the constants written out, so that all builds decode to the same bits.
+#include "pixel/dxt_block.h"
+
+namespace {
+
+constexpr float kInv31 = 0.032258064f;    // 1/31
+constexpr float kInv63 = 0.015873017f;    // 1/63
+constexpr float kInv15 = 0.06666667f;     // 1/15
+constexpr float kInv255 = 0.003921569f;   // 1/255 (bit pattern 0x3B808081)
+constexpr float kOneThird = 0.33333334f;
+constexpr float kTwoThirds = 0.6666667f;
+constexpr float kOneFifth = 0.2f;
+constexpr float kOneSeventh = 0.14285715f;
+
+constexpr uint32_t kColorBlockOffset = 8;  // colour block of the 16-byte formats
+
+inline uint32_t LoadLe16(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+}
+
+inline uint32_t LoadLe24(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+}
+
+inline uint32_t LoadLe32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+FloatColor Expand565(uint32_t code)
+{
+    return FloatColor{float((code >> 11) & 0x1F) * kInv31, float((code >> 5) & 0x3F) * kInv63,
+                      float(code & 0x1F) * kInv31, 1.0f};
+}
+
+inline float Lerp(float from, float to, float weight)
+{
+    const float difference = to - from;
+    const float step = difference * weight;
+    return from + step;
+}
+
+FloatColor Lerp(const FloatColor& from, const FloatColor& to, float weight)
+{
+    return FloatColor{Lerp(from.R, to.R, weight), Lerp(from.G, to.G, weight), Lerp(from.B, to.B, weight),
+                      Lerp(from.A, to.A, weight)};
+}
+
+// 4-bit alpha of every texel, texel i in bits 4i ... 4i + 3 of the 64-bit word.
+void DecodeExplicitAlpha(const uint8_t* alphaBlock, FloatColor* texels)
+{
+    for (uint32_t i = 0; i < kBlockTexels; ++i) {
+        const uint32_t nibble = (alphaBlock[i / 2] >> (4 * (i % 2))) & 0xF;
+        texels[i].A = float(nibble) * kInv15;
+    }
+}
+
+// Two alpha endpoints and 3-bit indices: alpha1 >= alpha0 gives six levels
+// between them plus 0 and 1, otherwise eight levels.
+void DecodeInterpolatedAlpha(const uint8_t* alphaBlock, FloatColor* texels)
+{
+    const uint32_t alpha0 = alphaBlock[0];
+    const uint32_t alpha1 = alphaBlock[1];
+    float levels[8];
+    levels[0] = float(alpha0) * kInv255;
+    levels[1] = float(alpha1) * kInv255;
+    if (alpha1 >= alpha0) {
+        for (uint32_t i = 1; i <= 4; ++i) {
+            const float first = float(5 - i) * levels[0];
+            const float second = float(i) * levels[1];
+            const float sum = first + second;
+            levels[i + 1] = sum * kOneFifth;
+        }
+        levels[6] = 0.0f;
+        levels[7] = 1.0f;
+    } else {
+        for (uint32_t i = 1; i <= 6; ++i) {
+            const float first = float(7 - i) * levels[0];
+            const float second = float(i) * levels[1];
+            const float sum = first + second;
+            levels[i + 1] = sum * kOneSeventh;
+        }
+    }
+    const uint32_t indices[2] = {LoadLe24(alphaBlock + 2), LoadLe24(alphaBlock + 5)};
+    for (uint32_t i = 0; i < kBlockTexels; ++i) {
+        const uint32_t index = (indices[i / 8] >> (3 * (i % 8))) & 0x7;
+        texels[i].A = levels[index];
+    }
+}
+
+}  // namespace
+
+void DecodeColorBlock(const uint8_t* colorBlock, FloatColor* texels)
+{
+    const uint32_t color0 = LoadLe16(colorBlock);
+    const uint32_t color1 = LoadLe16(colorBlock + 2);
+    FloatColor palette[4];
+    palette[0] = Expand565(color0);
+    palette[1] = Expand565(color1);
+    if (color1 < color0) {
+        palette[2] = Lerp(palette[0], palette[1], kOneThird);
+        palette[3] = Lerp(palette[0], palette[1], kTwoThirds);
+    } else {
+        palette[2] = Lerp(palette[0], palette[1], 0.5f);
+        palette[3] = FloatColor{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    const uint32_t indices = LoadLe32(colorBlock + 4);
+    for (uint32_t i = 0; i < kBlockTexels; ++i) texels[i] = palette[(indices >> (2 * i)) & 0x3];
+}
+
+void DecodeBlockDxt1(const uint8_t* block, FloatColor* texels)
+{
+    DecodeColorBlock(block, texels);
+}
+
+void DecodeBlockDxt2(const uint8_t* block, FloatColor* texels)
+{
+    DecodeBlockDxt3(block, texels);
+    Unpremultiply(texels);
+}
+
+void DecodeBlockDxt3(const uint8_t* block, FloatColor* texels)
+{
+    DecodeColorBlock(block + kColorBlockOffset, texels);
+    DecodeExplicitAlpha(block, texels);
+}
+
+void DecodeBlockDxt4(const uint8_t* block, FloatColor* texels)
+{
+    DecodeBlockDxt5(block, texels);
+    Unpremultiply(texels);
+}
+
+void DecodeBlockDxt5(const uint8_t* block, FloatColor* texels)
+{
+    DecodeColorBlock(block + kColorBlockOffset, texels);
+    DecodeInterpolatedAlpha(block, texels);
+}
+
+void Unpremultiply(FloatColor* texels)
+{
+    for (uint32_t i = 0; i < kBlockTexels; ++i) {
+        FloatColor& t = texels[i];
+        const float a = t.A;
+        if (a >= 1.0f) continue;
+        if (a == 0.0f) {
+            t.R = t.G = t.B = 0.0f;
+            continue;
+        }
+        // A stored channel above its alpha cannot come from premultiplication:
+        // it saturates instead of exceeding 1.
+        t.R = t.R < a ? t.R / a : 1.0f;
+        t.G = t.G < a ? t.G / a : 1.0f;
+        t.B = t.B < a ? t.B / a : 1.0f;
+    }
+}
+
+void Premultiply(FloatColor* texels)
+{
+    for (uint32_t i = 0; i < kBlockTexels; ++i) {
+        FloatColor& t = texels[i];
+        t.R = t.R * t.A;
+        t.G = t.G * t.A;
+        t.B = t.B * t.A;
+    }
+}
