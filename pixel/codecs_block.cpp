@@ -148,7 +148,9 @@ private:
         const FloatColor key = m_keyColor;
         for (uint32_t x = 0; x < m_width; ++x) {
             const FloatColor q = QuantizeLikeKey(row[x]);
-            if (q.R == key.R && q.G == key.G && q.B == key.B && q.A == key.A) row[x] = FloatColor{0.0f, 0.0f, 0.0f, 0.0f};
+            if (q.R == key.R && q.G == key.G && q.B == key.B && q.A == key.A) {
+                row[x] = FloatColor{0.0f, 0.0f, 0.0f, 0.0f};
+            }
         }
     }
 

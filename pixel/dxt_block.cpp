@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr float kInv31 = 0.032258064f;    // 1/31
-constexpr float kInv63 = 0.015873017f;    // 1/63
-constexpr float kInv15 = 0.06666667f;     // 1/15
-constexpr float kInv255 = 0.003921569f;   // 1/255 (bit pattern 0x3B808081)
+constexpr float kInv31 = 0.032258064f;   // 1/31
+constexpr float kInv63 = 0.015873017f;   // 1/63
+constexpr float kInv15 = 0.06666667f;    // 1/15
+constexpr float kInv255 = 0.003921569f;  // 1/255 (bit pattern 0x3B808081)
 constexpr float kOneThird = 0.33333334f;
 constexpr float kTwoThirds = 0.6666667f;
 constexpr float kOneFifth = 0.2f;
