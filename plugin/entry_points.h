@@ -18,7 +18,7 @@ int END(tagZOT* zot);
 // Device loss: phase 0 lets go of everything, any other phase rebuilds.
 int RESTART(tagZOT* zot, int phase);
 
-// Views outside 0 to 9 are refused (0) by the four view entry points below.
+// Views outside 0 to 9 are refused (0) by the view entry points below.
 // View 0 makes the device, its buffers and fixed states (returns 0, with
 // nothing made and deviceMade clear, when no device can be created); views 1
 // to 9 only record where they lie in the back buffer.

@@ -179,7 +179,9 @@ bool ClearViewDepth(PluginState& state, const RasterServices& services)
 
 int RasterView(PluginState& state, const tagZOT& zot, int view, uint32_t flags, const RasterServices& services)
 {
-    // 1. Started, with a device.
+    // 1. Started, with a device. A view index outside 0 to 9 would index the
+    // per-view arrays out of bounds: refused before anything is touched.
+    if (!IsViewIndex(view)) return 0;
     if (!state.window) return 0;
     state.currentView = view;
     flags = EffectiveRasterFlags(flags, state.wireframe != 0);

@@ -23,5 +23,5 @@ bool ClearViewDepth(PluginState& state, const RasterServices& services);
 // Draws view `view` of `zot`'s cell list with the flag argument `flags`:
 // clears, opaque pass (with the clip mask first in view 0 when configured), sorted
 // translucent pass. Returns 1 when the scene was drawn, 0 when the plug-in is
-// not started or has no device (nothing is issued then).
+// not started, has no device or `view` is outside 0 to 9 (nothing is issued then).
 int RasterView(PluginState& state, const tagZOT& zot, int view, uint32_t flags, const RasterServices& services);

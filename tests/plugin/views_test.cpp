@@ -502,6 +502,7 @@ TEST_F(ViewsTest, ViewIndicesOutsideZeroToNineAreRefused)
     for (const int view : {-1, 10, 1000}) {
         EXPECT_EQ(ACC_MAKEVIEW(Zot(), view), 0) << view;
         EXPECT_EQ(ACC_RELEASEVIEW(Zot(), view), 0) << view;
+        EXPECT_EQ(ACC_RASTER(Zot(), view, 0), 0) << view;
         EXPECT_EQ(ACC_FLIP(Zot(), view), 0) << view;
         EXPECT_EQ(ACC_REFRESH(Zot(), view, nullptr), 0) << view;
     }

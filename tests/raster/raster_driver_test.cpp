@@ -52,6 +52,23 @@ TEST_F(RasterDriverTest, NothingIsIssuedAfterViewZeroIsReleased)
     EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(RasterDriverTest, ViewsOutsideZeroToNineAreRefused)
+{
+    Start();
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4)};
+    Zot()->cells = m_cells.data();
+    Zot()->cellCount = 1;
+    State().currentView = 0;
+    D3DStandInRecordCalls(true);
+    for (const int view : {-1, 10, 1000, -100000}) {
+        D3DStandInClearCalls();
+        EXPECT_EQ(ACC_RASTER(Zot(), view, 0), 0) << "view " << view;
+        EXPECT_TRUE(Calls().empty()) << "view " << view;
+        EXPECT_EQ(State().currentView, 0) << "view " << view;
+    }
+    D3DStandInRecordCalls(false);
+}
+
 TEST_F(RasterDriverTest, EmptyListStillClearsAndEndsTheScene)
 {
     Start();
