@@ -150,6 +150,7 @@ std::unique_ptr<RowCodec> CreateRowCodec(const SurfaceRegion& region);
 // sides are gamma-encoded. S_OK or E_OUTOFMEMORY.
 HRESULT PrepareConversion(RowCodec& destination, RowCodec& source);
 
-// Codecs of the packed 4:2:2 and DXT formats; null until those codecs exist.
+// Codecs of the packed 4:2:2 formats (null until that codec exists) and of the
+// DXT formats (loads only until the block encoder exists).
 std::unique_ptr<RowCodec> CreatePackedPairCodec(const SurfaceRegion& region);
 std::unique_ptr<RowCodec> CreateBlockCodec(const SurfaceRegion& region);
