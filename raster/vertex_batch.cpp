@@ -9,10 +9,11 @@ namespace {
 constexpr uint32_t kSpecularUnfogged = 0xFF000000u;  // black, fog factor 255
 
 // 0xAARRGGBB from the corner's values, shifted without masking as the host's
-// values are 0 to 255.
+// values are 0 to 255. Unsigned throughout: a value outside that range wraps
+// in 32 bits instead of overflowing a signed subtraction.
 uint32_t PackCornerColour(const CellRecord& cell, int corner)
 {
-    uint32_t colour = static_cast<uint32_t>(255 - cell.transparency[corner]);
+    uint32_t colour = 255u - static_cast<uint32_t>(cell.transparency[corner]);
     colour = (colour << 8) | static_cast<uint32_t>(cell.red[corner]);
     colour = (colour << 8) | static_cast<uint32_t>(cell.green[corner]);
     colour = (colour << 8) | static_cast<uint32_t>(cell.blue[corner]);

@@ -124,6 +124,10 @@ TEST_F(TriangleTest, ColourPacking)
         {255, 128, 0, 255, 0x00FF8000u},
         {1, 2, 3, 128, 0x7F010203u},
         {0, 0, 0, 0, 0xFF000000u},
+        // Outside 0 to 255 the packing wraps in 32 bits without masking.
+        {0, 0, 0, -1, 0x00000000u},
+        {0, 0, 0, std::numeric_limits<int32_t>::min(), 0xFF000000u},
+        {0, 0, 0, std::numeric_limits<int32_t>::max(), 0x00000000u},
     };
     Start();
     for (const ColourCase& c : cases) {
