@@ -2,6 +2,7 @@
 #pragma once
 
 #include "call_log.h"
+#include "counted_object.h"
 #include "device.h"
 #include "object_registry.h"
 
@@ -57,36 +58,10 @@ struct BufferKind {
 // class (VertexBufferImpl or IndexBufferImpl) with a static `kKind` and its
 // own GetDesc; `Interface` is the Direct3D interface it implements.
 template <class Derived, class Interface>
-class BufferImpl : public Interface, public RefHolder {
+class BufferImpl : public CountedObject<Derived, Interface> {
 public:
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override
-    {
-        CallScope call(&m_core, Derived::kKind.queryInterface);
-        call.Guid(riid).Ptr(ppvObj);
-        if (!ppvObj) return call.Finish(E_POINTER);
-        if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == *Derived::kKind.iid) {
-            AddRefInternal();
-            *ppvObj = static_cast<Interface*>(this);
-            return call.Finish(S_OK);
-        }
-        *ppvObj = nullptr;
-        return call.Finish(E_NOINTERFACE);
-    }
-
-    ULONG WINAPI AddRef() override
-    {
-        CallScope call(&m_core, Derived::kKind.addRef);
-        return call.FinishCount(m_core.Increment());
-    }
-
-    ULONG WINAPI Release() override
-    {
-        CallScope call(&m_core, Derived::kKind.release);
-        const ULONG count = m_core.Decrement();
-        call.FinishCount(count);
-        if (count == 0) Destroy();
-        return count;
-    }
+    // IUnknown, IDirect3DResource9 and the buffer's own interface.
+    static bool Answers(REFIID riid) { return riid == IID_IDirect3DResource9 || riid == *Derived::kKind.iid; }
 
     HRESULT WINAPI GetDevice(IDirect3DDevice9** ppDevice) override
     {
@@ -124,20 +99,6 @@ public:
         return call.Finish(m_store.Unlock());
     }
 
-    ULONG AddRefInternal() override
-    {
-        m_core.CheckAlive("AddRef");
-        return m_core.Increment();
-    }
-
-    ULONG ReleaseInternal() override
-    {
-        m_core.CheckAlive("Release");
-        const ULONG count = m_core.Decrement();
-        if (count == 0) Destroy();
-        return count;
-    }
-
     void Destroy()
     {
         if (!m_core.Alive()) return;
@@ -147,13 +108,14 @@ public:
         device->ReleaseInternal();
     }
 
-    const ObjectCore& Core() const { return m_core; }
     DeviceImpl* Device() const { return m_device; }
     const BufferStore& Store() const { return m_store; }
 
 protected:
     BufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DPOOL pool)
-        : m_core(Derived::kKind.objectKind, Derived::kKind.interfaceName),
+        : CountedObject<Derived, Interface>(
+              Derived::kKind.objectKind, Derived::kKind.interfaceName,
+              {Derived::kKind.queryInterface, Derived::kKind.addRef, Derived::kKind.release}),
           m_device(device),
           m_store(length, usage, pool)
     {
@@ -161,7 +123,7 @@ protected:
     }
     ~BufferImpl() = default;
 
-    ObjectCore m_core;
+    using CountedObject<Derived, Interface>::m_core;
     DeviceImpl* m_device;
     BufferStore m_store;
 };

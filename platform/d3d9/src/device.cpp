@@ -153,7 +153,9 @@ HRESULT DeviceImpl::Create(Direct3DImpl* d3d, D3DDEVTYPE type, HWND focusWindow,
 
 DeviceImpl::DeviceImpl(Direct3DImpl* d3d, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                        const D3DPRESENT_PARAMETERS& parameters)
-    : m_core(ObjectKind::Device, "IDirect3DDevice9"), m_d3d(d3d), m_parameters(parameters)
+    : CountedObject(ObjectKind::Device, "IDirect3DDevice9",
+                    {"IDirect3DDevice9::QueryInterface", "IDirect3DDevice9::AddRef", "IDirect3DDevice9::Release"}),
+      m_d3d(d3d), m_parameters(parameters)
 {
     m_d3d->AddRefInternal();
     m_creation.AdapterOrdinal = 0;
@@ -266,48 +268,7 @@ void DeviceImpl::Destroy()
     d3d->ReleaseInternal();
 }
 
-ULONG DeviceImpl::AddRefInternal()
-{
-    m_core.CheckAlive("AddRef");
-    return m_core.Increment();
-}
-
-ULONG DeviceImpl::ReleaseInternal()
-{
-    m_core.CheckAlive("Release");
-    const ULONG count = m_core.Decrement();
-    if (count == 0) Destroy();
-    return count;
-}
-
-HRESULT WINAPI DeviceImpl::QueryInterface(REFIID riid, void** ppvObj)
-{
-    CallScope call(&m_core, "IDirect3DDevice9::QueryInterface");
-    call.Guid(riid).Ptr(ppvObj);
-    if (!ppvObj) return call.Finish(E_POINTER);
-    if (riid == IID_IUnknown || riid == IID_IDirect3DDevice9) {
-        AddRefInternal();
-        *ppvObj = static_cast<IDirect3DDevice9*>(this);
-        return call.Finish(S_OK);
-    }
-    *ppvObj = nullptr;
-    return call.Finish(E_NOINTERFACE);
-}
-
-ULONG WINAPI DeviceImpl::AddRef()
-{
-    CallScope call(&m_core, "IDirect3DDevice9::AddRef");
-    return call.FinishCount(m_core.Increment());
-}
-
-ULONG WINAPI DeviceImpl::Release()
-{
-    CallScope call(&m_core, "IDirect3DDevice9::Release");
-    const ULONG count = m_core.Decrement();
-    call.FinishCount(count);
-    if (count == 0) Destroy();
-    return count;
-}
+bool DeviceImpl::Answers(REFIID riid) { return riid == IID_IDirect3DDevice9; }
 
 // --- Device information ----------------------------------------------------------------
 

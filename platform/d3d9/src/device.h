@@ -3,6 +3,7 @@
 // and copies; device_draw.cpp: vertex input and draw calls.
 #pragma once
 
+#include "counted_object.h"
 #include "object_registry.h"
 #include "rasterizer.h"
 #include "surface.h"
@@ -19,7 +20,7 @@ class TextureImpl;
 class VertexBufferImpl;
 class IndexBufferImpl;
 
-class DeviceImpl final : public IDirect3DDevice9, public RefHolder {
+class DeviceImpl final : public CountedObject<DeviceImpl, IDirect3DDevice9> {
 public:
     static constexpr int kRenderStateCount = 256;
     static constexpr int kStageCount = 8;
@@ -33,10 +34,6 @@ public:
     static HRESULT Create(Direct3DImpl* d3d, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                           D3DPRESENT_PARAMETERS* parameters, DeviceImpl** device);
 
-    // IUnknown
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG WINAPI AddRef() override;
-    ULONG WINAPI Release() override;
     // Device information.
     HRESULT WINAPI GetDirect3D(IDirect3D9** ppD3D9) override;
     HRESULT WINAPI GetDeviceCaps(D3DCAPS9* pCaps) override;
@@ -99,11 +96,6 @@ public:
     HRESULT WINAPI DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                    CONST void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
 
-    // RefHolder
-    ULONG AddRefInternal() override;
-    ULONG ReleaseInternal() override;
-
-    const ObjectCore& Core() const { return m_core; }
     SurfaceImpl* BackBuffer() const { return m_backBuffer.get(); }
     SurfaceImpl* DepthBuffer() const { return m_depthBuffer.get(); }
     HWND PresentWindow() const;
@@ -111,6 +103,8 @@ public:
 private:
     DeviceImpl(Direct3DImpl* d3d, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                const D3DPRESENT_PARAMETERS& parameters);
+    friend class CountedObject<DeviceImpl, IDirect3DDevice9>;
+    static bool Answers(REFIID riid);
     void SetDefaultStates();
     void Destroy();
     void UnbindAll();
@@ -126,7 +120,6 @@ private:
     // Hands m_vertices (already fetched, in draw order) to the pipeline.
     void Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
-    ObjectCore m_core;
     Direct3DImpl* m_d3d;
     D3DDEVICE_CREATION_PARAMETERS m_creation{};
     D3DPRESENT_PARAMETERS m_parameters{};

@@ -42,7 +42,11 @@ void RegisterD3d9Module()
     StandInRegisterModule("d3d9.dll", kD3d9Exports);
 }
 
-Direct3DImpl::Direct3DImpl() : m_core(ObjectKind::Direct3D, "IDirect3D9") {}
+Direct3DImpl::Direct3DImpl()
+    : CountedObject(ObjectKind::Direct3D, "IDirect3D9",
+                    {"IDirect3D9::QueryInterface", "IDirect3D9::AddRef", "IDirect3D9::Release"})
+{
+}
 
 D3DDISPLAYMODE Direct3DImpl::DisplayMode()
 {
@@ -55,48 +59,9 @@ D3DDISPLAYMODE Direct3DImpl::DisplayMode()
     return mode;
 }
 
-ULONG Direct3DImpl::AddRefInternal()
-{
-    m_core.CheckAlive("AddRef");
-    return m_core.Increment();
-}
+bool Direct3DImpl::Answers(REFIID riid) { return riid == IID_IDirect3D9; }
 
-ULONG Direct3DImpl::ReleaseInternal()
-{
-    m_core.CheckAlive("Release");
-    const ULONG count = m_core.Decrement();
-    if (count == 0) m_core.Kill(this, &DeleteShell<Direct3DImpl>);
-    return count;
-}
-
-HRESULT WINAPI Direct3DImpl::QueryInterface(REFIID riid, void** ppvObj)
-{
-    CallScope call(&m_core, "IDirect3D9::QueryInterface");
-    call.Guid(riid).Ptr(ppvObj);
-    if (!ppvObj) return call.Finish(E_POINTER);
-    if (riid == IID_IUnknown || riid == IID_IDirect3D9) {
-        AddRefInternal();
-        *ppvObj = static_cast<IDirect3D9*>(this);
-        return call.Finish(S_OK);
-    }
-    *ppvObj = nullptr;
-    return call.Finish(E_NOINTERFACE);
-}
-
-ULONG WINAPI Direct3DImpl::AddRef()
-{
-    CallScope call(&m_core, "IDirect3D9::AddRef");
-    return call.FinishCount(m_core.Increment());
-}
-
-ULONG WINAPI Direct3DImpl::Release()
-{
-    CallScope call(&m_core, "IDirect3D9::Release");
-    const ULONG count = m_core.Decrement();
-    call.FinishCount(count);
-    if (count == 0) m_core.Kill(this, &DeleteShell<Direct3DImpl>);
-    return count;
-}
+void Direct3DImpl::Destroy() { m_core.Kill(this, &DeleteShell<Direct3DImpl>); }
 
 UINT WINAPI Direct3DImpl::GetAdapterCount()
 {

@@ -2,19 +2,17 @@
 // and device creation.
 #pragma once
 
+#include "counted_object.h"
 #include "object_registry.h"
 
 #include <d3d9.h>
 
 namespace d3d9standin {
 
-class Direct3DImpl final : public IDirect3D9, public RefHolder {
+class Direct3DImpl final : public CountedObject<Direct3DImpl, IDirect3D9> {
 public:
     Direct3DImpl();
 
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG WINAPI AddRef() override;
-    ULONG WINAPI Release() override;
     UINT WINAPI GetAdapterCount() override;
     HRESULT WINAPI GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override;
     HRESULT WINAPI CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
@@ -24,15 +22,13 @@ public:
                                 D3DPRESENT_PARAMETERS* pPresentationParameters,
                                 IDirect3DDevice9** ppReturnedDeviceInterface) override;
 
-    ULONG AddRefInternal() override;
-    ULONG ReleaseInternal() override;
-
-    const ObjectCore& Core() const { return m_core; }
     // The adapter's display mode from the profile.
     static D3DDISPLAYMODE DisplayMode();
 
 private:
-    ObjectCore m_core;
+    friend class CountedObject<Direct3DImpl, IDirect3D9>;
+    static bool Answers(REFIID riid);
+    void Destroy();
 };
 
 // Registers the in-process module "d3d9.dll" with its export "DebugSetMute".

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "call_log.h"
+#include "counted_object.h"
 #include "device.h"
 #include "object_registry.h"
 
@@ -43,38 +44,14 @@ struct TextureKind {
 // Direct3D texture interface; `Level` the level class (with Desc, DoLock,
 // DoUnlock and Kill).
 template <class Derived, class Interface, class Level>
-class TextureChain : public Interface, public RefHolder {
+class TextureChain : public CountedObject<Derived, Interface> {
 public:
     bool Valid() const { return m_valid; }
 
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObj) override
+    // IUnknown, IDirect3DResource9, IDirect3DBaseTexture9 and the texture's own interface.
+    static bool Answers(REFIID riid)
     {
-        CallScope call(&m_core, Derived::kKind.queryInterface);
-        call.Guid(riid).Ptr(ppvObj);
-        if (!ppvObj) return call.Finish(E_POINTER);
-        if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 ||
-            riid == *Derived::kKind.iid) {
-            AddRefInternal();
-            *ppvObj = static_cast<Interface*>(this);
-            return call.Finish(S_OK);
-        }
-        *ppvObj = nullptr;
-        return call.Finish(E_NOINTERFACE);
-    }
-
-    ULONG WINAPI AddRef() override
-    {
-        CallScope call(&m_core, Derived::kKind.addRef);
-        return call.FinishCount(m_core.Increment());
-    }
-
-    ULONG WINAPI Release() override
-    {
-        CallScope call(&m_core, Derived::kKind.release);
-        const ULONG count = m_core.Decrement();
-        call.FinishCount(count);
-        if (count == 0) Destroy();
-        return count;
+        return riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 || riid == *Derived::kKind.iid;
     }
 
     HRESULT WINAPI GetDevice(IDirect3DDevice9** ppDevice) override
@@ -101,20 +78,6 @@ public:
         return static_cast<DWORD>(call.Finish(static_cast<HRESULT>(m_levels.size())));
     }
 
-    ULONG AddRefInternal() override
-    {
-        m_core.CheckAlive("AddRef");
-        return m_core.Increment();
-    }
-
-    ULONG ReleaseInternal() override
-    {
-        m_core.CheckAlive("Release");
-        const ULONG count = m_core.Decrement();
-        if (count == 0) Destroy();
-        return count;
-    }
-
     // Frees the levels before the last release (used when creation fails).
     void Destroy()
     {
@@ -125,12 +88,14 @@ public:
         device->ReleaseInternal();
     }
 
-    const ObjectCore& Core() const { return m_core; }
     DeviceImpl* Device() const { return m_device; }
 
 protected:
     explicit TextureChain(DeviceImpl* device)
-        : m_core(ObjectKind::Texture, Derived::kKind.interfaceName), m_device(device)
+        : CountedObject<Derived, Interface>(
+              ObjectKind::Texture, Derived::kKind.interfaceName,
+              {Derived::kKind.queryInterface, Derived::kKind.addRef, Derived::kKind.release}),
+          m_device(device)
     {
         m_device->AddRefInternal();
     }
@@ -178,7 +143,7 @@ protected:
         return call.Finish(m_levels[level]->DoUnlock());
     }
 
-    ObjectCore m_core;
+    using CountedObject<Derived, Interface>::m_core;
     DeviceImpl* m_device;
     bool m_valid = true;
     std::vector<std::unique_ptr<Level>> m_levels;
