@@ -94,9 +94,7 @@ public:
     HRESULT WINAPI Unlock() override
     {
         CallScope call(&m_core, Derived::kKind.unlock);
-        HRESULT fault;
-        if (call.Faulted(&fault)) return call.Finish(fault);
-        return call.Finish(m_store.Unlock());
+        return call.FinishUnlessFaulted([&] { return m_store.Unlock(); });
     }
 
     void Destroy()

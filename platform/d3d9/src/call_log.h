@@ -44,6 +44,14 @@ public:
 
     // Records the call (when recording) and returns `result`.
     HRESULT Finish(HRESULT result);
+    // Finishes with the injected fault when there is one, else with body().
+    template <class Body>
+    HRESULT FinishUnlessFaulted(Body body)
+    {
+        HRESULT fault;
+        if (Faulted(&fault)) return Finish(fault);
+        return Finish(body());
+    }
     ULONG FinishCount(ULONG count);
 
 private:

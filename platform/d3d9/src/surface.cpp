@@ -210,17 +210,13 @@ HRESULT WINAPI SurfaceImpl::LockRect(D3DLOCKED_RECT* pLockedRect, CONST RECT* pR
 {
     CallScope call(&m_core, "IDirect3DSurface9::LockRect");
     call.Ptr(pLockedRect).Rect(pRect).Int(Flags);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    return call.Finish(DoLock(pLockedRect, pRect, Flags));
+    return call.FinishUnlessFaulted([&] { return DoLock(pLockedRect, pRect, Flags); });
 }
 
 HRESULT WINAPI SurfaceImpl::UnlockRect()
 {
     CallScope call(&m_core, "IDirect3DSurface9::UnlockRect");
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    return call.Finish(DoUnlock());
+    return call.FinishUnlessFaulted([&] { return DoUnlock(); });
 }
 
 }  // namespace d3d9standin

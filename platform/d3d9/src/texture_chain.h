@@ -130,17 +130,13 @@ protected:
     template <class... LockArgs>
     HRESULT LockLevel(CallScope& call, UINT level, LockArgs... args)
     {
-        HRESULT fault;
-        if (call.Faulted(&fault)) return call.Finish(fault);
-        if (level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
-        return call.Finish(m_levels[level]->DoLock(args...));
+        return call.FinishUnlessFaulted(
+            [&] { return level < m_levels.size() ? m_levels[level]->DoLock(args...) : D3DERR_INVALIDCALL; });
     }
     HRESULT UnlockLevel(CallScope& call, UINT level)
     {
-        HRESULT fault;
-        if (call.Faulted(&fault)) return call.Finish(fault);
-        if (level >= m_levels.size()) return call.Finish(D3DERR_INVALIDCALL);
-        return call.Finish(m_levels[level]->DoUnlock());
+        return call.FinishUnlessFaulted(
+            [&] { return level < m_levels.size() ? m_levels[level]->DoUnlock() : D3DERR_INVALIDCALL; });
     }
 
     using CountedObject<Derived, Interface>::m_core;

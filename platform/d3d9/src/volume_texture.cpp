@@ -157,17 +157,13 @@ HRESULT WINAPI VolumeImpl::LockBox(D3DLOCKED_BOX* pLockedVolume, CONST D3DBOX* p
 {
     CallScope call(&m_core, "IDirect3DVolume9::LockBox");
     call.Ptr(pLockedVolume).Ptr(pBox).Int(Flags);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    return call.Finish(DoLock(pLockedVolume, pBox, Flags));
+    return call.FinishUnlessFaulted([&] { return DoLock(pLockedVolume, pBox, Flags); });
 }
 
 HRESULT WINAPI VolumeImpl::UnlockBox()
 {
     CallScope call(&m_core, "IDirect3DVolume9::UnlockBox");
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    return call.Finish(DoUnlock());
+    return call.FinishUnlessFaulted([&] { return DoUnlock(); });
 }
 
 // --- Volume texture --------------------------------------------------------------------------
