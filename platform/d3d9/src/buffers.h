@@ -67,10 +67,7 @@ public:
     {
         CallScope call(&m_core, Derived::kKind.getDevice);
         call.Ptr(ppDevice);
-        if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
-        m_device->AddRefInternal();
-        *ppDevice = m_device;
-        return call.Finish(D3D_OK);
+        return HandOutDevice(call, m_device, ppDevice);
     }
 
     D3DRESOURCETYPE WINAPI GetType() override

@@ -142,4 +142,14 @@ private:
     std::vector<RasterVertex> m_vertices;  // scratch of the draw calls
 };
 
+// The end of a resource's GetDevice once its arguments (and any fault) are
+// recorded: hands out the device with one more reference.
+inline HRESULT HandOutDevice(CallScope& call, DeviceImpl* device, IDirect3DDevice9** ppDevice)
+{
+    if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
+    device->AddRefInternal();
+    *ppDevice = device;
+    return call.Finish(D3D_OK);
+}
+
 }  // namespace d3d9standin

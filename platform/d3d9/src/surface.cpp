@@ -123,10 +123,7 @@ HRESULT WINAPI SurfaceImpl::GetDevice(IDirect3DDevice9** ppDevice)
     call.Ptr(ppDevice);
     HRESULT fault;
     if (call.Faulted(&fault)) return call.Finish(fault);
-    if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
-    m_device->AddRefInternal();
-    *ppDevice = m_device;
-    return call.Finish(D3D_OK);
+    return HandOutDevice(call, m_device, ppDevice);
 }
 
 D3DRESOURCETYPE WINAPI SurfaceImpl::GetType()

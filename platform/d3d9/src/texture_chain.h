@@ -60,10 +60,7 @@ public:
         call.Ptr(ppDevice);
         HRESULT fault;
         if (Derived::kKind.getDeviceFaults && call.Faulted(&fault)) return call.Finish(fault);
-        if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
-        m_device->AddRefInternal();
-        *ppDevice = m_device;
-        return call.Finish(D3D_OK);
+        return HandOutDevice(call, m_device, ppDevice);
     }
 
     D3DRESOURCETYPE WINAPI GetType() override

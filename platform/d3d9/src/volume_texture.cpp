@@ -86,10 +86,7 @@ HRESULT WINAPI VolumeImpl::GetDevice(IDirect3DDevice9** ppDevice)
 {
     CallScope call(&m_core, "IDirect3DVolume9::GetDevice");
     call.Ptr(ppDevice);
-    if (!ppDevice) return call.Finish(D3DERR_INVALIDCALL);
-    m_device->AddRefInternal();
-    *ppDevice = m_device;
-    return call.Finish(D3D_OK);
+    return HandOutDevice(call, m_device, ppDevice);
 }
 
 HRESULT WINAPI VolumeImpl::GetContainer(REFIID riid, void** ppContainer)
