@@ -376,81 +376,42 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"TopDownRleRejects", 8, 1, 4, -1, {0, 1}, {}}),
     [](const testing::TestParamInfo<RleCase>& info) { return std::string(info.param.name); });
 
+// Each case changes a minimal valid 4-pixel bitmap into a broken one.
 struct BadDibCase {
     const char* name;
-    BmpSpec spec;
+    void (*change)(BmpSpec& s);
 };
 
 TEST(ReadBmp, RejectsBrokenHeaders)
 {
-    auto base = [] {
-        BmpSpec s;
-        s.pixels = {0, 0, 0, 0};
-        return s;
+    const BadDibCase cases[] = {
+        {"ZeroWidth", [](BmpSpec& s) { s.width = 0; }},
+        {"NegativeWidth", [](BmpSpec& s) { s.width = -4; }},
+        {"ZeroHeight", [](BmpSpec& s) { s.height = 0; }},
+        {"TwoPlanes", [](BmpSpec& s) { s.planes = 2; }},
+        {"TwoBits", [](BmpSpec& s) { s.bitCount = 2; }},
+        {"CompressionFour", [](BmpSpec& s) { s.compression = 4; }},
+        {"HeaderSixteen", [](BmpSpec& s) { s.headerSize = 16; }},
+        {"HugeColourCount", [](BmpSpec& s) { s.bitCount = 8; s.colorsUsed = 0x40000000; }},
+        {"HugeDimensions", [](BmpSpec& s) { s.width = 0x7FFFFFFF; s.height = 0x7FFFFFFF; }},
+        {"HugeRleFromTinyData",
+         [](BmpSpec& s) {
+             s.width = 0x10000;
+             s.height = 0x10000;
+             s.bitCount = 8;
+             s.compression = 1;
+             s.colourTable = ColourTable(256);
+             s.pixels = {0, 1};
+         }},
     };
-    std::vector<BadDibCase> cases;
-    {
-        auto s = base();
-        s.width = 0;
-        cases.push_back({"ZeroWidth", s});
-    }
-    {
-        auto s = base();
-        s.width = -4;
-        cases.push_back({"NegativeWidth", s});
-    }
-    {
-        auto s = base();
-        s.height = 0;
-        cases.push_back({"ZeroHeight", s});
-    }
-    {
-        auto s = base();
-        s.planes = 2;
-        cases.push_back({"TwoPlanes", s});
-    }
-    {
-        auto s = base();
-        s.bitCount = 2;
-        cases.push_back({"TwoBits", s});
-    }
-    {
-        auto s = base();
-        s.compression = 4;
-        cases.push_back({"CompressionFour", s});
-    }
-    {
-        auto s = base();
-        s.headerSize = 16;
-        cases.push_back({"HeaderSixteen", s});
-    }
-    {
-        auto s = base();
-        s.bitCount = 8;
-        s.colorsUsed = 0x40000000;
-        cases.push_back({"HugeColourCount", s});
-    }
-    {
-        auto s = base();
-        s.width = 0x7FFFFFFF;
-        s.height = 0x7FFFFFFF;
-        cases.push_back({"HugeDimensions", s});
-    }
-    {
-        auto s = base();
-        s.width = 0x10000;
-        s.height = 0x10000;
-        s.bitCount = 8;
-        s.compression = 1;
-        s.colourTable = ColourTable(256);
-        s.pixels = {0, 1};
-        cases.push_back({"HugeRleFromTinyData", s});
-    }
     for (const BadDibCase& c : cases) {
-        std::vector<uint8_t> dib = MakeDib(c.spec);
+        BmpSpec spec;
+        spec.pixels = {0, 0, 0, 0};
+        c.change(spec);
+        std::vector<uint8_t> dib = MakeDib(spec);
         DecodedImage image;
         EXPECT_EQ(image.ReadDib(dib.data(), static_cast<uint32_t>(dib.size())), E_FAIL) << c.name;
-        EXPECT_EQ(Read(image, MakeBmp(c.spec)), ERR_UNRECOGNIZED_IMAGE) << c.name;
+        EXPECT_EQ(Read(image, MakeBmp(spec)), ERR_UNRECOGNIZED_IMAGE) << c.name;
     }
 }
 
