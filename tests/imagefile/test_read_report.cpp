@@ -457,3 +457,27 @@ TEST(AllocationFailure, IsReportedAsOutOfMemory)
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG cut in half still decodes (libjpeg fills the missing rows), and the
+// report says what was noticed.
+TEST(ReadReportTest, CutJpegDecodesWithAWarning)
+{
+    Bytes pixels(64 * 64 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<uint8_t>(i * 7);
+    }
+    Bytes jpeg = EncodeJpeg(pixels, 64, 64, 3);
+    DecodedImage whole;
+    ReadReport report;
+    ASSERT_EQ(whole.ReadFile(jpeg.data(), static_cast<uint32_t>(jpeg.size()), nullptr, &report), S_OK);
+    EXPECT_EQ(report.warning, "");
+    jpeg.resize(jpeg.size() / 2);
+    DecodedImage cut;
+    ASSERT_EQ(cut.ReadFile(jpeg.data(), static_cast<uint32_t>(jpeg.size()), nullptr, &report), S_OK);
+    EXPECT_EQ(report.result, ReadResult::Ok);
+    EXPECT_EQ(report.warning, "Premature end of JPEG file");
+}
+
+}  // namespace
