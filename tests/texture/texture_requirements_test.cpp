@@ -80,9 +80,15 @@ TEST_P(RequirementsSize, FitsTheDevice)
     ASSERT_EQ(ResolveTextureRequirements(m_device, Address(width), Address(height), &depth, Address(levels), 0,
                                          &format, D3DPOOL_MANAGED, D3DRTYPE_TEXTURE),
               S_OK);
-    if (c.width != kAbsent) EXPECT_EQ(width, c.wantWidth);
-    if (c.height != kAbsent) EXPECT_EQ(height, c.wantHeight);
-    if (c.levels != kAbsent) EXPECT_EQ(levels, c.wantLevels);
+    if (c.width != kAbsent) {
+        EXPECT_EQ(width, c.wantWidth);
+    }
+    if (c.height != kAbsent) {
+        EXPECT_EQ(height, c.wantHeight);
+    }
+    if (c.levels != kAbsent) {
+        EXPECT_EQ(levels, c.wantLevels);
+    }
     EXPECT_EQ(depth, 1u);
     EXPECT_EQ(format, static_cast<uint32_t>(c.format));
 }

@@ -72,8 +72,12 @@ void TextureDeviceTest::SetUp()
 void TextureDeviceTest::TearDown()
 {
     D3DStandInClearFaults();
-    if (m_device) EXPECT_EQ(m_device->Release(), 0u) << "the test left resources alive";
-    if (m_d3d) EXPECT_EQ(m_d3d->Release(), 0u);
+    if (m_device) {
+        EXPECT_EQ(m_device->Release(), 0u) << "the test left resources alive";
+    }
+    if (m_d3d) {
+        EXPECT_EQ(m_d3d->Release(), 0u);
+    }
     if (m_window) StandInDestroyWindow(m_window);
     EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
     D3DStandInReset();
