@@ -237,12 +237,14 @@ TEST_F(DeviceTextureTest, LoadingARecordAgainReleasesWhatTheFirstLoadMade)
     StartWithViewZero();
     tagZOTTEXTURE& record = SlotWithFile(0, SmallBitmap());
     ASSERT_EQ(ACC_LOADTEXTURE(Zot(), &record), 1);
+    const int blocks = StandInLiveGlobalBlockCount();
     SetFileName(record, WriteTestFile("wide.bmp", EncodeBitmap24(40, 4, [](int, int) { return kGreen; })));
     ASSERT_EQ(ACC_LOADTEXTURE(Zot(), &record), 1);
     EXPECT_NE(record.texture, nullptr);
     EXPECT_EQ(record.imageSize, 40 * 4 * 4 + 128);
     EXPECT_EQ(ReadLe32(record.imageData, 16), 40u);
     EXPECT_EQ(D3DStandInLiveObjects().textures, 1) << D3DStandInDescribeLive();
+    EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);  // the first kept image is freed
 }
 
 // Without a device the texture library refuses the load, but the image is kept;
@@ -302,6 +304,7 @@ TEST_F(DeviceTextureTest, LoadFailingAtEachDirect3DCallLeaksNothing)
     StartWithViewZero();
     tagZOTTEXTURE& record = SlotWithFile(0, SmallBitmap());
     const int base = D3DStandInLiveObjects().Total();
+    const int blocks = StandInLiveGlobalBlockCount();
 
     RecordCalls();
     ASSERT_EQ(ACC_LOADTEXTURE(Zot(), &record), 1);
@@ -320,6 +323,7 @@ TEST_F(DeviceTextureTest, LoadFailingAtEachDirect3DCallLeaksNothing)
         EXPECT_NE(record.imageData, nullptr);
         ACC_DELETETEXTURE(Zot(), &record);
         EXPECT_EQ(D3DStandInLiveObjects().Total(), base) << D3DStandInDescribeLive();
+        EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);
         // The device is still good for the next load.
         ASSERT_EQ(ACC_LOADTEXTURE(Zot(), &record), 1);
         ACC_DELETETEXTURE(Zot(), &record);
@@ -376,6 +380,7 @@ TEST_F(DeviceTextureTest, ThousandLoadRestartDeleteCyclesLeaveTheStartingObjects
     SetFileName(missing, m_dir + "/missing.bmp");
     const D3DStandInLiveCounts start = D3DStandInLiveObjects();
     ASSERT_EQ(start.Total(), 4) << D3DStandInDescribeLive();
+    const int startBlocks = StandInLiveGlobalBlockCount();  // the vertex batch
 
     int reloads = 0;
     for (int cycle = 0; cycle < 1000; ++cycle) {
@@ -397,12 +402,71 @@ TEST_F(DeviceTextureTest, ThousandLoadRestartDeleteCyclesLeaveTheStartingObjects
         ASSERT_EQ(now.Total(), start.Total()) << "cycle " << cycle << ": " << D3DStandInDescribeLive();
         ASSERT_EQ(now.devices, 1);
         ASSERT_EQ(now.textures, 0);
+        ASSERT_EQ(StandInLiveGlobalBlockCount(), startBlocks) << "cycle " << cycle;
     }
     EXPECT_EQ(reloads, 1000);
     ACC_RELEASEVIEW(Zot(), 0);
     END(Zot());
     EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
+    EXPECT_EQ(StandInLiveGlobalBlockCount(), startBlocks - 1);  // END freed the vertex batch
     EXPECT_EQ(g_pluginState.errorCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Two cells covering view 0, white, textured with `record` from corner to corner.
+std::vector<CellRecord> CellsCoveringTheView(tagZOTTEXTURE* record, double width, double height)
+{
+    const double xs[2][3] = {{0, width, 0}, {width, width, 0}};
+    const double ys[2][3] = {{0, 0, height}, {0, height, height}};
+    std::vector<CellRecord> cells(2);
+    for (int c = 0; c < 2; ++c) {
+        CellRecord& cell = cells[c];
+        std::memset(static_cast<void*>(&cell), 0, sizeof(cell));
+        cell.textureRecord = record;
+        for (int k = 0; k < 3; ++k) {
+            cell.corner[k] = CellCorner{xs[c][k], ys[c][k], 10.0, 1.0};
+            cell.red[k] = cell.green[k] = cell.blue[k] = 255;
+            cell.u[k] = xs[c][k] / width;
+            cell.v[k] = ys[c][k] / height;
+        }
+    }
+    return cells;
+}
+
+// A textured frame draws the loaded texture, and after a device loss the
+// rebuilt one; deleting the record frees its texture although the frame left
+// it bound to the device.
+TEST_F(DeviceTextureTest, TexturedCellsDrawTheTextureBeforeAndAfterARestart)
+{
+    StartWithViewZero(4);
+    m_zot->fogSwitch = -1.0;
+    m_zot->depthNear = 0.0;
+    m_zot->depthFar = 99.0;
+    tagZOTTEXTURE& record = SlotWithFile(0, EncodeBitmap24(8, 8, [](int, int) { return kGreen; }));
+    ASSERT_EQ(ACC_LOADTEXTURE(Zot(), &record), 1);
+    std::vector<CellRecord> cells = CellsCoveringTheView(&record, kWidth, kHeight);
+    m_zot->cells = cells.data();
+    m_zot->cellCount = 2;
+
+    for (const char* when : {"loaded", "rebuilt"}) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(ACC_RASTER(Zot(), 0, 0), 1);
+        const D3DStandInPlane frame = D3DStandInBackBufferPixels(g_pluginState.device);
+        ASSERT_EQ(frame.width, kWidth);
+        for (const auto& at : {std::make_pair(2, 2), std::make_pair(32, 24), std::make_pair(61, 45)})
+            EXPECT_LE(ChannelDistance(frame.At(at.first, at.second), 0x0000FF00u), 2)
+                << "pixel " << at.first << "," << at.second << ": have " << std::hex
+                << frame.At(at.first, at.second);
+        LoseAndRestoreDevice();
+    }
+    ASSERT_EQ(ACC_RASTER(Zot(), 0, 0), 1);
+    ACC_DELETETEXTURE(Zot(), &record);
+    EXPECT_EQ(D3DStandInLiveObjects().textures, 0) << D3DStandInDescribeLive();
+    m_zot->cells = nullptr;
+    m_zot->cellCount = 0;
 }
 
 }  // namespace
