@@ -70,6 +70,20 @@ Bgr QuadrantColour(int x, int y)
     return x < 50 ? kBlue : kYellow;
 }
 
+// A Direct3D method made to fail on its first call only, or on every call.
+struct FaultCase {
+    std::string method;
+    int times;
+};
+
+std::vector<FaultCase> FaultCases(const std::vector<std::string>& methods)
+{
+    std::vector<FaultCase> cases;
+    for (const int times : {1, -1})
+        for (const std::string& method : methods) cases.push_back(FaultCase{method, times});
+    return cases;
+}
+
 class DeviceTextureTest : public PluginTest {
 protected:
     // The record of `slot`, in use and naming a new file of `bytes`.
@@ -297,7 +311,7 @@ TEST_F(DeviceTextureTest, RestartCallsTheHostOncePerSlotWithoutARebuiltTexture)
     EXPECT_EQ(unused.texture, unusedTexture);
 }
 
-// A load that fails at any one Direct3D call leaves the record consistent
+// A load that fails at any one Direct3D call (the first time or every time) leaves the record consistent
 // (texture null, image kept) and nothing alive once the record is deleted.
 TEST_F(DeviceTextureTest, LoadFailingAtEachDirect3DCallLeaksNothing)
 {
@@ -313,9 +327,9 @@ TEST_F(DeviceTextureTest, LoadFailingAtEachDirect3DCallLeaksNothing)
     const std::vector<std::string> methods = FailableMethods();
     ASSERT_TRUE(std::find(methods.begin(), methods.end(), "IDirect3DDevice9::CreateTexture") != methods.end());
 
-    for (const std::string& method : methods) {
-        SCOPED_TRACE(method);
-        D3DStandInInjectFault(method.c_str(), E_FAIL, 1);
+    for (const FaultCase& fault : FaultCases(methods)) {
+        SCOPED_TRACE(fault.method + (fault.times < 0 ? " every call" : " first call"));
+        D3DStandInInjectFault(fault.method.c_str(), E_FAIL, fault.times);
         const int loaded = ACC_LOADTEXTURE(Zot(), &record);
         D3DStandInClearFaults();
         EXPECT_EQ(loaded == 1, record.texture != nullptr);
@@ -330,7 +344,7 @@ TEST_F(DeviceTextureTest, LoadFailingAtEachDirect3DCallLeaksNothing)
     }
 }
 
-// A rebuild that fails at any one Direct3D call hands the slot to the host
+// A rebuild that fails at any one Direct3D call (the first time or every time) hands the slot to the host
 // with its texture null, and leaks nothing.
 TEST_F(DeviceTextureTest, RebuildFailingAtEachDirect3DCallGoesToTheHost)
 {
@@ -354,10 +368,10 @@ TEST_F(DeviceTextureTest, RebuildFailingAtEachDirect3DCallGoesToTheHost)
     const std::vector<std::string> methods = FailableMethods();
     ASSERT_TRUE(std::find(methods.begin(), methods.end(), "IDirect3DDevice9::CreateTexture") != methods.end());
 
-    for (const std::string& method : methods) {
-        SCOPED_TRACE(method);
+    for (const FaultCase& fault : FaultCases(methods)) {
+        SCOPED_TRACE(fault.method + (fault.times < 0 ? " every call" : " first call"));
         loseDevice();
-        D3DStandInInjectFault(method.c_str(), E_FAIL, 1);
+        D3DStandInInjectFault(fault.method.c_str(), E_FAIL, fault.times);
         RebuildDeviceTextures(Zot());
         D3DStandInClearFaults();
         const std::vector<std::string> asked = {"reload 5"};
