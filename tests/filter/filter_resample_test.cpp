@@ -123,11 +123,11 @@ const uint32_t kFastPathFormats[] = {
 INSTANTIATE_TEST_SUITE_P(Filter, BoxFastPath, testing::ValuesIn(kFastPathFormats),
                          [](const testing::TestParamInfo<uint32_t>& info) { return "Format" + std::to_string(info.param); });
 
-TEST(BoxFastPathFormats, AllExceptFiveBitChannelsAgreeExactly)
+TEST(BoxFastPathFormats, ExactHalvesRoundUpOnPackedCodes)
 {
-    // The rounding difference in 5-bit channels is real: 0, 0, 1, 17 of
-    // R5G6B5's blue sum to 18 (4.5 exactly); the packed average gives 5, the
-    // float path 4.
+    // Blue codes 0, 0, 1, 17 of R5G6B5 sum to 18: an average of exactly 4.5.
+    // The packed average gives 5; the float path (into a float destination,
+    // so no fast path) lands a shade below 4.5 and would store 4.
     FilterSurface source(D3DFMT_R5G6B5, 2, 2);
     source.SetWord(0, 0, 0);
     source.SetWord(1, 0, 0);
@@ -136,12 +136,32 @@ TEST(BoxFastPathFormats, AllExceptFiveBitChannelsAgreeExactly)
     FilterSurface fast(D3DFMT_R5G6B5, 1, 1);
     ASSERT_EQ(Filter(fast, source, FilterBox), S_OK);
     EXPECT_EQ(fast.Word(0, 0), 5u);
-    // With dither the fast path is not taken; the threshold of pixel 0 of row
-    // 0 (0.96875) then rounds the same sum up as well, so compare plain
-    // rounding through a float destination instead.
     FilterSurface floats(D3DFMT_A32B32G32R32F, 1, 1);
     ASSERT_EQ(Filter(floats, source, FilterBox), S_OK);
     EXPECT_LT(floats.Float(0, 0).B * 31.0f + 0.5f, 5.0f);
+}
+
+TEST(BoxFastPathFormats, DitherTakesTheFloatPath)
+{
+    // A flat 5-bit blue of code 10 next to 11 averages to 10.5: the packed
+    // path rounds every pixel to 11; with ordered dither the float path's
+    // thresholds give a mixture.
+    FilterSurface source(D3DFMT_R5G6B5, 8, 8);
+    for (uint32_t y = 0; y < 8; ++y) {
+        for (uint32_t x = 0; x < 8; ++x) source.SetWord(x, y, x % 2 == 0 ? 10 : 11);
+    }
+    FilterSurface plain(D3DFMT_R5G6B5, 4, 4);
+    FilterSurface dithered(D3DFMT_R5G6B5, 4, 4);
+    ASSERT_EQ(Filter(plain, source, FilterBox), S_OK);
+    ASSERT_EQ(Filter(dithered, source, FilterBox | FilterDither), S_OK);
+    bool mixed = false;
+    for (uint32_t y = 0; y < 4; ++y) {
+        for (uint32_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(plain.Word(x, y), 11u);
+            mixed = mixed || dithered.Word(x, y) == 10u;
+        }
+    }
+    EXPECT_TRUE(mixed);
 }
 
 TEST(TriangleFilter, FullReductionWeighsAllPixelsEqually)
