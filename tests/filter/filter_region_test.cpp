@@ -386,3 +386,33 @@ TEST(FilterSwitches, DitherAndDiffusionReachTheDestinationCodec)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilterEmpty, NothingCannotBeScaledIntoSomething)
+{
+    const uint32_t types[] = {FilterPoint, FilterLinear, FilterTriangle, FilterBox};
+    for (uint32_t type : types) {
+        FilterSurface source(D3DFMT_A8R8G8B8, 4, 4);
+        source.region.Box = RegionBox{2, 1, 2, 3, 0, 1};  // no columns
+        FilterSurface destination(D3DFMT_A8R8G8B8, 4, 4);
+        destination.Fill(30);
+        const std::vector<uint8_t> before = destination.bytes;
+        EXPECT_EQ(Filter(destination, source, type), E_FAIL) << type;
+        EXPECT_EQ(destination.bytes, before);
+    }
+    FilterSurface source(D3DFMT_A8R8G8B8, 4, 4);
+    source.region.Box = RegionBox{2, 1, 2, 3, 0, 1};
+    FilterSurface destination(D3DFMT_A8R8G8B8, 4, 4);
+    destination.Fill(31);
+    EXPECT_EQ(Filter(destination, source, FilterNone), S_OK);
+    EXPECT_EQ(destination.bytes, std::vector<uint8_t>(destination.bytes.size(), 0));
+
+    // An empty destination is done at once.
+    FilterSurface full(D3DFMT_A8R8G8B8, 4, 4);
+    FilterSurface none(D3DFMT_A8R8G8B8, 4, 4);
+    none.region.Box = RegionBox{0, 0, 0, 4, 0, 1};
+    EXPECT_EQ(Filter(none, full, FilterTriangle), S_OK);
+}
+
+}  // namespace
