@@ -2,6 +2,8 @@
 // viewport of the current view.
 #pragma once
 
+#include "raster/draw_buffers.h"
+
 #include <windows.h>
 
 // Fills view `view`'s ViewRecord from `rect` (left, top, right, bottom); for
@@ -19,6 +21,3 @@ void SetDefaultTextureStates();
 // Creates, fills and binds the index buffer for drawBuffers.capacity
 // triangles. Returns 1, or 0 when it cannot be created or bound.
 int CreateBatchIndexBuffer();
-
-// Largest batch the 16-bit indices allow: 3N - 1 <= 65535.
-inline constexpr int kMaxBatchTriangles = 21845;
