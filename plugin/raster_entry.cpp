@@ -17,6 +17,10 @@ int ACC_RASTER(tagZOT* zot, int view, DWORD flags)
     if (!state.window) return 0;
     state.currentView = view;
     if (!state.deviceMade || (!state.drawEnabled && !state.presentEnabled) || !state.device) return 0;
+    // A view with nothing inside the back buffer has nothing to draw; its
+    // clears must not reach another view.
+    const RECT area = ClipToBackBuffer(CurrentViewRect());
+    if (IsRectEmpty(&area)) return 1;
 
     // The mask's corners are percentages of view 0; the other views' areas
     // lie elsewhere in the back buffer and are shown elsewhere in the window.

@@ -4,6 +4,7 @@
 #include "plugin/clip_mask.h"
 #include "plugin/device_lifetime.h"
 #include "plugin/entry_points.h"
+#include "plugin/error_report.h"
 #include "plugin/plugin_state.h"
 #include "plugin/zot_import.h"
 
@@ -103,11 +104,10 @@ int PlaceView(const RECT& rect, int view)
     return 1;
 }
 
-RECT SetViewViewport()
+RECT CurrentViewRect()
 {
-    PluginState& state = g_pluginState;
-    const int view = state.currentView;
-    const ViewRecord& record = state.viewRecords[view];
+    const int view = g_pluginState.currentView;
+    const ViewRecord& record = g_pluginState.viewRecords[view];
 
     RECT whole;
     SetRect(&whole, 0, 0, record.width, record.height);
@@ -117,6 +117,29 @@ RECT SetViewViewport()
     RECT area;
     IntersectRect(&area, &whole, &source);  // all zero when they do not meet
     if (view != 0) OffsetRect(&area, record.left, record.top);
+    return area;
+}
+
+RECT ClipToBackBuffer(const RECT& rect)
+{
+    const LONG width = g_pluginState.viewWidth[0] > 0 ? g_pluginState.viewWidth[0] : 0;
+    const LONG height = g_pluginState.viewHeight[0] > 0 ? g_pluginState.viewHeight[0] : 0;
+    const auto clamp = [](LONG value, LONG low, LONG high) { return value < low ? low : value > high ? high : value; };
+    RECT clipped;
+    clipped.left = clamp(rect.left, 0, width);
+    clipped.top = clamp(rect.top, 0, height);
+    clipped.right = clamp(rect.right, clipped.left, width);
+    clipped.bottom = clamp(rect.bottom, clipped.top, height);
+    return clipped;
+}
+
+RECT SetViewViewport()
+{
+    PluginState& state = g_pluginState;
+    // The device refuses a viewport reaching outside the back buffer and keeps
+    // the previous one, whose clears would then wipe another view: only the
+    // part inside is used.
+    const RECT area = ClipToBackBuffer(CurrentViewRect());
 
     if (state.device) {
         D3DVIEWPORT9 viewport = {};
@@ -159,18 +182,22 @@ int CreateBatchIndexBuffer()
     buffers.indexCapacity = capacity;
 
     // Triangle i of a batch is made of vertices 3i, 3i + 1, 3i + 2. An
-    // unlockable buffer stays unfilled but is still bound.
+    // unfilled buffer would make every draw of the device show nothing, so a
+    // buffer that cannot be filled is reported, and the caller makes no batch.
     void* data = nullptr;
-    if (indexBuffer->Lock(0, 0, &data, 0) == 0) {
-        if (data) {
-            uint8_t* bytes = static_cast<uint8_t*>(data);
-            for (uint32_t index = 0; index < 3 * capacity; ++index) {
-                bytes[2 * index] = static_cast<uint8_t>(index & 0xFF);
-                bytes[2 * index + 1] = static_cast<uint8_t>(index >> 8);
-            }
-        }
-        indexBuffer->Unlock();
+    const HRESULT locked = indexBuffer->Lock(0, 0, &data, 0);
+    if (locked != 0) {
+        ReportError(locked, g_pluginState.window, "LockIndex");
+        return 0;
     }
+    if (data) {
+        uint8_t* bytes = static_cast<uint8_t*>(data);
+        for (uint32_t index = 0; index < 3 * capacity; ++index) {
+            bytes[2 * index] = static_cast<uint8_t>(index & 0xFF);
+            bytes[2 * index + 1] = static_cast<uint8_t>(index >> 8);
+        }
+    }
+    indexBuffer->Unlock();
     if (FAILED(g_pluginState.device->SetIndices(indexBuffer))) return 0;
     return 1;
 }

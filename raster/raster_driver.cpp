@@ -5,6 +5,7 @@
 #include "raster/translucent_sort.h"
 #include "raster/vertex_batch.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -62,12 +63,16 @@ void FrameDrawer::AppendOpaque(const CellRecord& cell)
 void FrameDrawer::DrawClipMask()
 {
     // Drawn first, at device depth 0 with depth writing on: it hides every
-    // cell outside the quadrilateral that lies behind the near depth.
+    // cell outside the quadrilateral that lies behind the near depth. It is
+    // black whatever the fog: its cells are unfogged and drawn as a batch of
+    // their own, since a batch takes the fog state of its last cell.
     for (int i = 0; i < m_context.clipMaskCount; ++i) {
         CellRecord cell = m_context.clipMask[i];
         for (CellCorner& corner : cell.corner) corner.z = m_zot.depthNear;
+        cell.flags |= CELL_NO_FOG;
         AppendOpaque(cell);
     }
+    if (BatchHoldsTriangles()) FlushOpaque();
 }
 
 int FrameDrawer::OpaquePass(const CellRecord* cells, int count)
@@ -93,7 +98,6 @@ int FrameDrawer::OpaquePass(const CellRecord* cells, int count)
         }
         AppendOpaque(cell);
     }
-    // The last batch, and the clip mask's when the list is empty.
     if (BatchHoldsTriangles()) FlushOpaque();
     return translucentCount;
 }
@@ -154,6 +158,12 @@ void FrameDrawer::TranslucentPass(const CellRecord* cells, int count)
 
 }  // namespace
 
+double DepthScale(double depthNear, double depthFar)
+{
+    const double scale = 1.0 / (depthFar + 1.0 - depthNear);
+    return std::isfinite(scale) ? scale : 0.0;
+}
+
 void SetRasterTransforms(IDirect3DDevice9* device)
 {
     D3DMATRIX identity = {};
@@ -207,9 +217,11 @@ int RasterView(RasterContext& context, const tagZOT& zot, int view, uint32_t fla
     ClearViewColour(context, background);
     ClearViewDepth(context);
 
-    // Host depths from depthNear to depthFar + 1 map onto device depths 0 to 1.
+    // Host depths from depthNear to depthFar + 1 map onto device depths 0 to
+    // 1. An empty range (depthFar + 1 == depthNear) would give infinite and
+    // NaN depths: everything then lies at depth 0.
     state.zNear = zot.depthNear;
-    state.zScale = 1.0 / (zot.depthFar + 1.0 - zot.depthNear);
+    state.zScale = DepthScale(zot.depthNear, zot.depthFar);
 
     // Depth-tested, depth-written, unlit triangles, both faces drawn; u wraps.
     state.currentTexture = nullptr;
@@ -237,12 +249,12 @@ int RasterView(RasterContext& context, const tagZOT& zot, int view, uint32_t fla
     }
 
     // Opaque cells in list order, outlines at once, translucent cells set
-    // aside. The clip mask goes first, once the frame's fog state is known,
-    // so that its depth-0 triangles hide whatever lies outside the
-    // quadrilateral.
+    // aside. The clip mask goes first, so that its depth-0 triangles hide
+    // whatever lies outside the quadrilateral; a frame of outlines fills no
+    // triangle, and no mask either.
     EmptyBatch(context.batch);
     FrameDrawer drawer(context, zot, outlineAll);
-    if (context.clipMask) drawer.DrawClipMask();
+    if (context.clipMask && !outlineAll) drawer.DrawClipMask();
     const CellRecord* cells = zot.cells;
     const int count = cells && zot.cellCount > 0 ? zot.cellCount : 0;
     const int translucentCount = drawer.OpaquePass(cells, count);

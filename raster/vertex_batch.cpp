@@ -121,15 +121,16 @@ bool FlushBatch(RasterContext& context, HWND owner)
     if (!buffers.vertexBuffer || buffers.vertexCapacity == 0 || buffers.triangleCount <= 0) return false;
     IDirect3DDevice9* device = context.device;
 
+    // Without the copy the buffer holds an earlier batch: drawing it would
+    // show that batch again.
     void* data = nullptr;
     const HRESULT locked = buffers.vertexBuffer->Lock(0, 0, &data, 0);
     if (locked != 0) {
         services.reportError(locked, owner, "LockVertex");
-    } else {
-        if (data)
-            std::memcpy(data, buffers.vertices, static_cast<size_t>(buffers.vertexCount) * kTLVertexStride);
-        buffers.vertexBuffer->Unlock();
+        return false;
     }
+    if (data) std::memcpy(data, buffers.vertices, static_cast<size_t>(buffers.vertexCount) * kTLVertexStride);
+    buffers.vertexBuffer->Unlock();
 
     // Bound at every flush: an outline drawn from user memory unbinds stream 0.
     device->SetFVF(buffers.fvf);

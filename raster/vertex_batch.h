@@ -31,7 +31,8 @@ bool BuildCellTriangle(RasterContext& context, const CellRecord& cell);
 // Draws the waiting triangles: copies them into the vertex buffer, binds the
 // vertex format and stream 0, issues one indexed triangle-list draw. Lock and
 // stream failures go to services.reportError ("LockVertex", "SetVertex"),
-// owned by `owner` (the host's window). Returns true when the draw
+// owned by `owner` (the host's window), and draw nothing: after a failed lock
+// the buffer still holds an earlier batch. Returns true when the draw
 // succeeded; draws nothing (false) without a vertex buffer or with an empty
 // batch. Leaves the counters to the caller.
 bool FlushBatch(RasterContext& context, HWND owner);
