@@ -7,16 +7,13 @@
 #include "plugin/error_report.h"
 #include "plugin/plugin_state.h"
 #include "plugin/zot_import.h"
+#include "raster/tl_vertex.h"
 
 #include <d3d9.h>
 
 #include <cstdint>
 
 namespace {
-
-constexpr DWORD kTLVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
-static_assert(kTLVertexFvf == 0x1C4, "pre-transformed vertex format");
-constexpr uint32_t kTLVertexBytes = 32;
 
 // Creates view 0's device on the held Direct3D object. Returns whether a
 // device exists afterwards.
@@ -68,20 +65,20 @@ void CreateDrawBuffers(int triangles)
     if (triangles < 1 || triangles > kMaxBatchTriangles) return;
 
     const uint32_t vertexCount = 3u * static_cast<uint32_t>(triangles);
-    buffers.vertices = static_cast<TLVertex*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, vertexCount * kTLVertexBytes));
+    buffers.vertices = static_cast<TLVertex*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, vertexCount * kTLVertexStride));
     if (!buffers.vertices) return;
     buffers.capacity = triangles;
 
     const int indexBound = CreateBatchIndexBuffer();
 
     IDirect3DVertexBuffer9* vertexBuffer = nullptr;
-    const HRESULT hr = state.device->CreateVertexBuffer(vertexCount * kTLVertexBytes, 0, kTLVertexFvf,
+    const HRESULT hr = state.device->CreateVertexBuffer(vertexCount * kTLVertexStride, 0, kTLVertexFvf,
                                                         D3DPOOL_DEFAULT, &vertexBuffer, nullptr);
     if (SUCCEEDED(hr) && vertexBuffer) {
         buffers.vertexBuffer = vertexBuffer;
         buffers.vertexCapacity = vertexCount;
         buffers.fvf = kTLVertexFvf;
-        buffers.stride = kTLVertexBytes;
+        buffers.stride = kTLVertexStride;
     }
 
     if (!indexBound || !BatchReady(buffers)) ReleaseDrawBuffers();
