@@ -46,6 +46,7 @@ case "$cmd" in
     ;;
   test)
     ensure_packages $BASE_PACKAGES
+    .ci/check_layers.sh
     build build
     (cd build && ctest --output-on-failure -j "$JOBS" "$@")
     ;;
