@@ -36,32 +36,6 @@ const BlockFormat* FindBlockFormat(uint32_t format)
     return nullptr;
 }
 
-// A channel's levels and the single-precision reciprocal it scales back with.
-struct KeyLevels {
-    float Max;
-    float InverseMax;
-};
-
-constexpr KeyLevels kKey31 = {31.0f, 0.032258064f};
-constexpr KeyLevels kKey63 = {63.0f, 0.015873017f};
-constexpr KeyLevels kKey15 = {15.0f, 0.06666667f};
-constexpr KeyLevels kKey255 = {255.0f, 0.003921569f};
-
-// Nearest level of v, scaled back: trunc(M * v + 0.5) / M. Values outside
-// [0, 1] (a key never is, texels never are) are clamped to the levels.
-inline float QuantizeToLevels(float v, const KeyLevels& levels)
-{
-    const float scaled = v * levels.Max;
-    const float t = scaled + 0.5f;
-    float code = 0.0f;
-    if (t >= levels.Max) {
-        code = levels.Max;
-    } else if (t > 0.0f) {
-        code = float(static_cast<int32_t>(t));
-    }
-    return code * levels.InverseMax;
-}
-
 inline uint32_t RoundDown4(uint32_t v)
 {
     return v & ~(kBlockSize - 1);
@@ -78,16 +52,22 @@ public:
         : RowCodec(region, ValueDomain::Unsigned, 0),
           m_blockBytes(format.BlockBytes),
           m_decode(format.Decode),
-          m_keyAlpha(format.KeyAlphaLevels == 15 ? kKey15 : kKey255),
           m_alignedLeft(RoundDown4(region.Box.Left)),
           m_alignedTop(RoundDown4(region.Box.Top)),
           m_blockColumns((RoundUp4(region.Box.Right) - RoundDown4(region.Box.Left)) / kBlockSize)
     {
+        // The key is compared at the precision the blocks store: 5:6:5 colour
+        // and the format's alpha levels.
+        const ChannelScale levels[4] = {ScaleForBits(5, false), ScaleForBits(6, false), ScaleForBits(5, false),
+                                        ScaleForBits(format.KeyAlphaLevels == 15 ? 4 : 8, false)};
+        CompareKeyAtLevels(levels);
     }
 
-    HRESULT LoadRow(uint32_t y, uint32_t z, FloatColor* row) override
+    void PrepareColorKey() override { m_keyColor = QuantizeLikeKey(m_keyColor); }
+
+protected:
+    HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) override
     {
-        if (!RowInBox(y, z)) return E_INVALIDARG;
         const uint32_t absoluteY = y + m_box.Top;
         const uint32_t absoluteZ = z + m_box.Front;
         const uint32_t blockRowTop = RoundDown4(absoluteY);
@@ -101,18 +81,14 @@ public:
             const uint32_t i = first + x;
             row[x] = cache[(i / kBlockSize) * kBlockTexels + texelRow + i % kBlockSize];
         }
-        if (m_colorKey != 0 && m_compareKey) ApplyBlockColorKey(row);
-        if (m_srgb) GammaDecode(row);
         return S_OK;
     }
 
-    HRESULT StoreRow(uint32_t, uint32_t, const FloatColor*) override
+    HRESULT StorePixels(uint32_t, uint32_t, const FloatColor*) override
     {
         // Block encoding is not built yet: refuse loudly and leave the surface alone.
         return E_NOTIMPL;
     }
-
-    void PrepareColorKey() override { m_keyColor = QuantizeLikeKey(m_keyColor); }
 
 private:
     // Decodes every block of the block row starting at absolute row `top` of
@@ -134,29 +110,8 @@ private:
         return true;
     }
 
-    // The colour as the key is compared: 5:6:5 colour and the format's alpha levels.
-    FloatColor QuantizeLikeKey(const FloatColor& c) const
-    {
-        return FloatColor{QuantizeToLevels(c.R, kKey31), QuantizeToLevels(c.G, kKey63),
-                          QuantizeToLevels(c.B, kKey31), QuantizeToLevels(c.A, m_keyAlpha)};
-    }
-
-    // Texels whose quantised colour equals the prepared key become (0, 0, 0, 0);
-    // the others keep their exact decoded value.
-    void ApplyBlockColorKey(FloatColor* row) const
-    {
-        const FloatColor key = m_keyColor;
-        for (uint32_t x = 0; x < m_width; ++x) {
-            const FloatColor q = QuantizeLikeKey(row[x]);
-            if (q.R == key.R && q.G == key.G && q.B == key.B && q.A == key.A) {
-                row[x] = FloatColor{0.0f, 0.0f, 0.0f, 0.0f};
-            }
-        }
-    }
-
     uint32_t m_blockBytes;
     DecodeBlockFunction m_decode;
-    KeyLevels m_keyAlpha;
     uint32_t m_alignedLeft;
     uint32_t m_alignedTop;
     uint32_t m_blockColumns;
