@@ -149,11 +149,14 @@ void BM_EncodeOurs(benchmark::State& state)
     const Mosaic& m = Photographs();
     const bool dxt1 = IsDxt1(state);
     const uint32_t blockBytes = dxt1 ? 8 : 16;
-    const EncodeBlockFunction encode = dxt1 ? EncodeBlockDxt1 : EncodeBlockDxt5;
+    const EncodeBlocksFunction encode = dxt1 ? EncodeBlocksDxt1 : EncodeBlocksDxt5;
     const size_t blockCount = size_t(kBlocksPerSide) * kBlocksPerSide;
     std::vector<uint8_t> blocks(blockCount * blockBytes);
     for (auto _ : state) {
-        for (size_t b = 0; b < blockCount; ++b) encode(&m.blockTexels[b * 16], &blocks[b * blockBytes], false);
+        // One block row per call, as the block row codec encodes them.
+        for (size_t b = 0; b < blockCount; b += kBlocksPerSide) {
+            encode(&m.blockTexels[b * 16], &blocks[b * blockBytes], kBlocksPerSide, false);
+        }
         benchmark::DoNotOptimize(blocks.data());
     }
     Report(state, blocks, dxt1, true);
