@@ -60,6 +60,15 @@ inline int32_t IntegerPart(float t)
     return TruncateClamped(t, -(1 << 24), 1 << 24);
 }
 
+// The palette position nearest to t (the integer part of t + 0.5) within
+// [0, last]; NaN, which only hostile texels bring, gives 0.
+inline uint32_t NearestPosition(float t, uint32_t last)
+{
+    const int32_t position = IntegerPart(t + 0.5f);
+    if (position <= 0) return 0;
+    return uint32_t(position) > last ? last : uint32_t(position);
+}
+
 inline float Clamp01(float v)
 {
     if (!(v > 0.0f)) return 0.0f;  // NaN included
@@ -238,7 +247,7 @@ void EncodeInterpolatedAlpha(const FloatColor* texels, uint8_t* out, bool dither
         } else if (t >= last) {
             index = (levels == 6 && v >= nearOne) ? 7 : 1;
         } else {
-            index = positionToIndex[IntegerPart(t + 0.5f)];
+            index = positionToIndex[NearestPosition(t, levels - 1)];
         }
         if (dither) DiffuseInBlock(indexErrors, i, v - palette[index]);
         words[i / 8] |= index << (3 * (i % 8));
@@ -406,7 +415,7 @@ void FitAlphaEndpoints(const float* alphas, uint32_t levels, float* loOut, float
             } else if (f >= last) {
                 k = levels - 1;
             } else {
-                k = uint32_t(IntegerPart(f + 0.5f));
+                k = NearestPosition(f, levels - 1);
             }
             const float e = v - palette[k];
             gLo = gLo + e * tableA[k];
@@ -620,7 +629,7 @@ void FinishColorBlock(const ColorBlockWork& w, bool lanes)
         } else if (t >= last) {
             index = 1;
         } else {
-            index = positionToIndex[IntegerPart(t + 0.5f)];
+            index = positionToIndex[NearestPosition(t, colours - 1)];
         }
         if (dither) {
             const ColorPoint e = Minus(c, palette[index]);
