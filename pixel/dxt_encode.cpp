@@ -264,6 +264,9 @@ void EncodeInterpolatedAlpha(const FloatColor* texels, uint8_t* out, bool dither
 
 namespace {
 
+bool ChooseDiagonal(const float* sums, float length2, ColorPoint x, ColorPoint y, ColorPoint* first,
+                    ColorPoint* second);
+
 // The bounding box of the points, its corners exchanged to lie on the
 // diagonal the points spread along. False when the endpoints are too close
 // for refinement.
@@ -297,6 +300,14 @@ bool FitColorBox(const ColorPoint* points, ColorPoint* first, ColorPoint* second
         const float diagonals[4] = {plus + pz, plus - pz, minus + pz, minus - pz};
         for (int k = 0; k < 4; ++k) sums[k] = sums[k] + diagonals[k] * diagonals[k];
     }
+    return ChooseDiagonal(sums, length2, x, y, first, second);
+}
+
+// Exchanges the box corners' blue and/or green so that they lie on the
+// diagonal with the largest sum (the first on ties).
+bool ChooseDiagonal(const float* sums, float length2, ColorPoint x, ColorPoint y, ColorPoint* first,
+                    ColorPoint* second)
+{
     int best = 0;
     for (int k = 1; k < 4; ++k) {
         if (sums[k] > sums[best]) best = k;
@@ -479,6 +490,45 @@ void QuantizedPointsLanes(const FloatColor* texels, ColorPoint* points)
     }
 }
 
+// FitColorBox with one colour per register (lanes R, G, B and the four
+// diagonal sums side by side): the same comparisons, products and sums.
+bool FitColorBoxLanes(const ColorPoint* points, ColorPoint* first, ColorPoint* second)
+{
+    __m128 low = _mm_setr_ps(points[0].R, points[0].G, points[0].B, 0.0f), high = low;
+    for (uint32_t i = 1; i < kBlockTexels; ++i) {
+        const __m128 p = _mm_setr_ps(points[i].R, points[i].G, points[i].B, 0.0f);
+        low = _mm_min_ps(p, low);    // p < low ? p : low
+        high = _mm_max_ps(p, high);  // p > high ? p : high
+    }
+    alignas(16) float lows[4], highs[4];
+    _mm_store_ps(lows, low);
+    _mm_store_ps(highs, high);
+    const ColorPoint x{lows[0], lows[1], lows[2]}, y{highs[0], highs[1], highs[2]};
+    *first = x;
+    *second = y;
+    const ColorPoint extent = Minus(y, x);
+    const float length2 = Dot(extent, extent);
+    if (length2 < kSmallestNormal) return false;
+
+    const __m128 centre = _mm_mul_ps(_mm_add_ps(low, high), _mm_set1_ps(0.5f));
+    const __m128 g = _mm_div_ps(_mm_sub_ps(high, low), _mm_set1_ps(length2));
+    const __m128 signY = _mm_castsi128_ps(_mm_setr_epi32(0, 0, int(0x80000000u), int(0x80000000u)));
+    const __m128 signZ = _mm_castsi128_ps(_mm_setr_epi32(0, int(0x80000000u), 0, int(0x80000000u)));
+    __m128 sums = _mm_setzero_ps();
+    for (uint32_t i = 0; i < kBlockTexels; ++i) {
+        const __m128 p = _mm_setr_ps(points[i].R, points[i].G, points[i].B, 0.0f);
+        const __m128 q = _mm_mul_ps(_mm_sub_ps(p, centre), g);
+        const __m128 px = _mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 py = _mm_xor_ps(_mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 1, 1)), signY);
+        const __m128 pz = _mm_xor_ps(_mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 2, 2, 2)), signZ);
+        const __m128 diagonals = _mm_add_ps(_mm_add_ps(px, py), pz);
+        sums = _mm_add_ps(sums, _mm_mul_ps(diagonals, diagonals));
+    }
+    alignas(16) float sum[4];
+    _mm_store_ps(sum, sums);
+    return ChooseDiagonal(sum, length2, x, y, first, second);
+}
+
 // The projection index of every texel without dither.
 uint32_t ProjectIndicesLanes(const FloatColor* texels, const ColorPoint& p0, const ColorPoint& d, float s, float last,
                              bool threeColours, const uint32_t* positionToIndex)
@@ -526,6 +576,11 @@ void QuantizedPointsLanes(const FloatColor* texels, ColorPoint* points)
 {
     QuantizedPoints(texels, false, points);
 }
+
+bool FitColorBoxLanes(const ColorPoint* points, ColorPoint* first, ColorPoint* second)
+{
+    return FitColorBox(points, first, second);
+}
 constexpr bool kHaveTexelLanes = false;
 #endif
 
@@ -570,7 +625,8 @@ void BeginColorBlock(const FloatColor* texels, uint8_t* out, bool allowTranspare
     } else {
         QuantizedPoints(texels, dither, w->Points);
     }
-    w->Refine = FitColorBox(w->Points, &w->First, &w->Second);
+    w->Refine = lanes ? FitColorBoxLanes(w->Points, &w->First, &w->Second)
+                      : FitColorBox(w->Points, &w->First, &w->Second);
 }
 
 // Codes, palette and indices from the fitted endpoints.
