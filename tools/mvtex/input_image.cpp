@@ -1,0 +1,43 @@
+#include "tools/mvtex/input_image.h"
+
+#include "imagefile/read_report.h"
+#include "tools/mvtex/file_io.h"
+#include "tools/mvtex/format_names.h"
+
+namespace {
+
+constexpr char kRefused[] = "not a recognised image: ";
+
+// ReadImageInfo's answer; the message when the header is refused.
+bool Identify(const std::vector<uint8_t>& bytes, ImageInfo* info, std::string* error)
+{
+    if (bytes.empty()) {
+        *error = std::string(kRefused) + "empty file";
+        return false;
+    }
+    ReadReport report{};
+    HRESULT hr = ReadImageInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), info, &report);
+    if (hr == S_OK) return true;
+    std::string reason = DescribeReadReport(report);
+    if (reason.empty()) reason = HresultName(hr);
+    *error = std::string(kRefused) + reason;
+    return false;
+}
+
+}  // namespace
+
+InputFailure LoadInputImage(const std::string& path, uint64_t maxInput, InputImage* image, std::string* error)
+{
+    if (maxInput > UINT32_MAX) maxInput = UINT32_MAX;  // the library takes 32-bit sizes
+    if (!ReadInputFile(path, maxInput, &image->bytes, error)) return InputFailure::File;
+    if (!Identify(image->bytes, &image->info, error)) return InputFailure::Image;
+    return InputFailure::None;
+}
+
+std::string RefusalReason(const std::vector<uint8_t>& bytes)
+{
+    ImageInfo info{};
+    std::string error;
+    Identify(bytes, &info, &error);
+    return error;
+}
