@@ -37,7 +37,7 @@ std::string PlanOutputs(const ConvertOptions& options, std::vector<std::string>*
     bool folder = EndsWithSlash(out) || IsDirectory(out);
     if (!folder) {
         if (options.inputs.size() > 1) return "-o " + out + ": several inputs need an output folder (-o DIR/)";
-        if (out != kStdStream && ExtensionOf(out) != ".dds") {
+        if (!IsStreamOutput(out) && ExtensionOf(out) != ".dds") {
             return out + ": unsupported output format '" + ExtensionOf(out) +
                    "': convert writes DDS files (.dds, a folder DIR/, or - for standard output)";
         }

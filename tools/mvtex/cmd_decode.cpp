@@ -56,13 +56,17 @@ bool DecodeThroughTexture(IDirect3DDevice9* device, const InputImage& image, D3D
 
 int RunDecode(const DecodeOptions& options)
 {
-    if (options.output != kStdStream && ExtensionOf(options.output) != ".png") {
+    if (!IsStreamOutput(options.output) && ExtensionOf(options.output) != ".png") {
         ReportError(options.output, "unsupported output format '" + ExtensionOf(options.output) +
                                         "': decode writes PNG files (.png, or - for standard output)");
         return kExitUsage;
     }
+    std::string error = OverwriteRefusal(options.output, {options.input});
+    if (!error.empty()) {
+        ReportError(options.output, error);
+        return kExitFailed;
+    }
     InputImage image;
-    std::string error;
     if (LoadInputImage(options.input, options.maxInput, &image, &error) != InputFailure::None) {
         ReportError(options.input, error);
         return kExitFailed;

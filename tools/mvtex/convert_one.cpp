@@ -49,6 +49,11 @@ ConvertOutcome ConvertOne(const ConvertSettings& settings, const std::string& in
 {
     ConvertOutcome outcome;
     outcome.input = input;
+    std::string refusal = OverwriteRefusal(output, settings.inputs);
+    if (!refusal.empty()) {
+        outcome.error = output + ": " + refusal;
+        return outcome;
+    }
     std::vector<uint8_t> bytes;
     if (settings.maxInput > UINT32_MAX || !ReadInputFile(input, settings.maxInput, &bytes, &outcome.error)) {
         if (outcome.error.empty()) outcome.error = "--max-input is above the 4 GiB the library can take";
@@ -69,7 +74,7 @@ ConvertOutcome ConvertOne(const ConvertSettings& settings, const std::string& in
     outcome.haveInfo = outcome.info.Width != 0;
     if (outcome.result != S_OK || holder.texture == nullptr) {
         // Before the file is decoded, the readers can say why they refuse it.
-        std::string refusal = outcome.haveInfo ? std::string() : RefusalReason(bytes);
+        refusal = outcome.haveInfo ? std::string() : RefusalReason(bytes);
         outcome.error = !refusal.empty() ? refusal + " (" + HresultName(outcome.result) + ")"
                                          : "CreateTextureFromImageMemory failed: " + HresultName(outcome.result);
         return outcome;

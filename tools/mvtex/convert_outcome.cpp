@@ -40,7 +40,7 @@ json OutcomeToJson(const ConvertOutcome& outcome)
                 {"output", NullOr(!outcome.output.empty(), outcome.output)},
                 {"ok", outcome.Succeeded()},
                 {"called", outcome.called},
-                {"result", NullOr(outcome.called, HresultName(outcome.result))},
+                {"result", NullOr(outcome.called, HresultShortName(outcome.result))},
                 {"resultCode", outcome.result},
                 {"error", NullOr(!outcome.error.empty(), outcome.error)},
                 {"warnings", outcome.warnings},

@@ -143,12 +143,8 @@ bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
                      const std::vector<std::string>& inputs, std::string* error)
 {
     if (path == kStdStream) return WriteAll(STDOUT_FILENO, bytes, error);
-    for (const std::string& input : inputs) {
-        if (input != kStdStream && SameExistingFile(path, input)) {
-            *error = "refusing to write over the input file";
-            return false;
-        }
-    }
+    *error = OverwriteRefusal(path, inputs);
+    if (!error->empty()) return false;
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         if (S_ISDIR(status.st_mode)) {
@@ -177,6 +173,23 @@ bool SameExistingFile(const std::string& a, const std::string& b)
     struct stat second {};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
+}
+
+bool IsStreamOutput(const std::string& path)
+{
+    struct stat status {};
+    return path == kStdStream ||
+           (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode));
+}
+
+std::string OverwriteRefusal(const std::string& output, const std::vector<std::string>& inputs)
+{
+    for (const std::string& input : inputs) {
+        if (input != kStdStream && output != kStdStream && SameExistingFile(output, input)) {
+            return "refusing to write over the input file " + input;
+        }
+    }
+    return "";
 }
 
 bool IsDirectory(const std::string& path)

@@ -31,6 +31,13 @@ bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
 // True when `a` and `b` name the same existing file (same device and inode).
 bool SameExistingFile(const std::string& a, const std::string& b);
 
+// True for "-" and for existing outputs that are not files or folders (devices,
+// pipes): the output format cannot come from such a name.
+bool IsStreamOutput(const std::string& path);
+
+// The message for an output that is one of `inputs`, or "" when none is.
+std::string OverwriteRefusal(const std::string& output, const std::vector<std::string>& inputs);
+
 // True when `path` is an existing directory.
 bool IsDirectory(const std::string& path);
 

@@ -216,3 +216,9 @@ std::vector<std::string> FormatNames()
     for (const NamedCode& entry : kFormatNames) names.push_back(entry.name);
     return names;
 }
+
+std::string HresultShortName(int32_t hr)
+{
+    const char* name = Lookup(kHresultNames, static_cast<uint32_t>(hr));
+    return name != nullptr ? name : Hex(static_cast<uint32_t>(hr));
+}

@@ -15,6 +15,9 @@ std::string ResourceTypeName(uint32_t type);
 // "E_FAIL", "ERR_UNRECOGNIZED_IMAGE", ... followed by the code in hex.
 std::string HresultName(int32_t hr);
 
+// The name alone ("E_FAIL"), or the code in hex when it has none.
+std::string HresultShortName(int32_t hr);
+
 // "D3DPOOL_MANAGED" and its siblings, or the number.
 std::string PoolName(uint32_t pool);
 

@@ -98,6 +98,9 @@ int main(int argc, char** argv)
     app.footer(kFooter);
     app.set_version_flag("--version", kVersion);
     app.require_subcommand(1);
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("mvtex: ") + e.what() + "\nRun with --help for more information.\n";
+    });
 
     InfoOptions info;
     CLI::App* infoCommand = app.add_subcommand(
