@@ -27,9 +27,10 @@ namespace fs = std::filesystem;
 enum class Outcome : uint8_t { Decode, Reject };
 
 // First matching rule wins; a pattern ending in '*' matches by prefix.
-// Rejections follow the readers' rules: bit fields need a header of at least
-// 52 bytes, DDS files are matched against the legacy pixel-format table only
-// (no DX10 header), TGA grey images are 8-bit, HDR files need a FORMAT= line.
+// Rejections follow the readers' rules: DDS files are matched against the
+// legacy pixel-format table or carry a DX10 header with a DXGI format that has
+// an exact Direct3D 9 twin, TGA grey images are 8-bit, HDR files need a
+// FORMAT= line.
 struct Rule {
     const char* pattern;
     Outcome outcome;
@@ -45,24 +46,13 @@ constexpr Rule kRules[] = {
     {"bmp/bmpsuite/b/badrle4.bmp", Outcome::Reject},
     {"bmp/bmpsuite/b/badwidth.bmp", Outcome::Reject},
     {"bmp/bmpsuite/b/reallybig.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/b/rgb16-880.bmp", Outcome::Reject},     // bit fields in a 40-byte header
+    {"bmp/bmpsuite/b/rgb16-880.bmp", Outcome::Reject},     // a bit-field mask of zero
     {"bmp/bmpsuite/b/rletopdown.bmp", Outcome::Reject},
     {"bmp/bmpsuite/b/shortfile.bmp", Outcome::Reject},
     // Bad files that the rules accept: sizes and densities that are not read,
     // a 66-byte header, run streams that stay inside the image, indices past
     // the colour table (opaque white).
     {"bmp/bmpsuite/b/*", Outcome::Decode},
-    // Bit fields in a 40-byte header.
-    {"bmp/bmpsuite/g/rgb16-565.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/g/rgb16-565pal.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/g/rgb16bfdef.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/g/rgb32bf.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/g/rgb32bfdef.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/q/rgb16-231.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/q/rgb16-3103.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/q/rgb32-111110.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/q/rgb32-7187.bmp", Outcome::Reject},
-    {"dib/pillow/clipboard.dib", Outcome::Reject},
     // Unsupported bit counts and compressions, short OS/2 headers and palettes.
     {"bmp/bmpsuite/q/pal1huffmsb.bmp", Outcome::Reject},
     {"bmp/bmpsuite/q/pal2.bmp", Outcome::Reject},
@@ -72,7 +62,6 @@ constexpr Rule kRules[] = {
     {"bmp/bmpsuite/q/rgb24jpeg.bmp", Outcome::Reject},
     {"bmp/bmpsuite/q/rgb24png.bmp", Outcome::Reject},
     {"bmp/bmpsuite/q/rgb24rle24.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/q/rgba32abf.bmp", Outcome::Reject},
     {"bmp/bmpsuite/q/rgba64.bmp", Outcome::Reject},
     {"bmp/bmpsuite/x/ba-bm.bmp", Outcome::Reject},
     {"bmp/image-rs/bad/*", Outcome::Reject},
@@ -126,6 +115,34 @@ constexpr Rule kRules[] = {
     {"dds/pillow/dxt5-colorblock-alpha-issue-4142.dds", Outcome::Decode},
     {"dds/pillow/hopper.dds", Outcome::Decode},
     {"dds/pillow/uncompressed_la.dds", Outcome::Decode},
+    // DX10 header extension with a DXGI format of the translation table.
+    {"dds/gli/kueken7_bgra8_unorm.dds", Outcome::Decode},
+    {"dds/gli/kueken7_bgrx8_unorm.dds", Outcome::Decode},
+    {"dds/gli/kueken7_rgb10a2_unorm.dds", Outcome::Decode},
+    {"dds/gli/kueken7_rgba8_unorm.dds", Outcome::Decode},
+    {"dds/gli/kueken7_rgba_dxt3_unorm.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/16.16f RG DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/16f R DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/16x4f RGBA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/32.32f RG DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/32f R DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/32x4f RGBA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/8 A DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/8 L DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/8.8.8.8 BGRA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/8.8.8.8 RGBA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/8.8.8.x BGRX DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/BC1 RGB DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/BC1a RGBA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/BC2 RGB DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/BC3 RGBA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/BC3n Normals.dds", Outcome::Decode},
+    {"dds/magnum/dxt10-bgra8unorm-3d.dds", Outcome::Decode},
+    {"dds/magnum/dxt10-rg32f.dds", Outcome::Decode},
+    {"dds/magnum/dxt10-rgba16snorm.dds", Outcome::Decode},
+    {"dds/magnum/dxt10-rgba8unorm-3d.dds", Outcome::Decode},
+    {"dds/magnum/dxt10-rgba8unorm.dds", Outcome::Decode},
+    {"dds/pillow/argb-32bpp_MipMaps-1.dds", Outcome::Decode},
     {"dds/*", Outcome::Reject},
     {"hdr/radiance/h_gradient.hdr", Outcome::Reject},  // no FORMAT= line
     {"hdr/radiance/v_gradient.hdr", Outcome::Reject},
