@@ -2,6 +2,8 @@
 // with the constants written out, so that all builds decode to the same bits.
 #include "pixel/dxt_block.h"
 
+#include "pixel/little_endian.h"
+
 namespace {
 
 constexpr float kInv31 = 0.032258064f;   // 1/31
@@ -14,21 +16,6 @@ constexpr float kOneFifth = 0.2f;
 constexpr float kOneSeventh = 0.14285715f;
 
 constexpr uint32_t kColorBlockOffset = 8;  // colour block of the 16-byte formats
-
-inline uint32_t LoadLe16(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
-}
-
-inline uint32_t LoadLe24(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-}
-
-inline uint32_t LoadLe32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 FloatColor Expand565(uint32_t code)
 {
