@@ -1,5 +1,6 @@
 #include "tools/mvtex/input_image.h"
 
+#include "imagefile/decoded_image.h"
 #include "imagefile/read_report.h"
 #include "tools/mvtex/file_io.h"
 #include "tools/mvtex/format_names.h"
