@@ -40,7 +40,9 @@ bool DecodeThroughTexture(IDirect3DDevice9* device, const InputImage& image, D3D
                                               DEFAULT_EXACT, DEFAULT_EXACT, 1, 0, format, D3DPOOL_SYSTEMMEM,
                                               FilterNone, FilterNone, 0, &info, nullptr, &texture);
     if (hr != S_OK) {
-        *error = "CreateTextureFromImageMemory failed: " + HresultName(hr);
+        std::string refusal = info.Width == 0 ? RefusalReason(image.bytes) : std::string();
+        *error = !refusal.empty() ? refusal + " (" + HresultShortName(hr) + ")"
+                                  : "CreateTextureFromImageMemory failed: " + HresultName(hr);
         return false;
     }
     hr = ReadTextureLevels(texture, contents, error);

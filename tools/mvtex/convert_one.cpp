@@ -75,7 +75,7 @@ ConvertOutcome ConvertOne(const ConvertSettings& settings, const std::string& in
     if (outcome.result != S_OK || holder.texture == nullptr) {
         // Before the file is decoded, the readers can say why they refuse it.
         refusal = outcome.haveInfo ? std::string() : RefusalReason(bytes);
-        outcome.error = !refusal.empty() ? refusal + " (" + HresultName(outcome.result) + ")"
+        outcome.error = !refusal.empty() ? refusal + " (" + HresultShortName(outcome.result) + ")"
                                          : "CreateTextureFromImageMemory failed: " + HresultName(outcome.result);
         return outcome;
     }

@@ -39,6 +39,12 @@ std::string RefusalReason(const std::vector<uint8_t>& bytes)
 {
     ImageInfo info{};
     std::string error;
-    Identify(bytes, &info, &error);
-    return error;
+    if (!Identify(bytes, &info, &error)) return error;
+    // The header passed; a reader may still refuse the pixel data.
+    DecodedImage image;
+    ReadReport report{};
+    HRESULT hr = image.ReadFile(bytes.data(), static_cast<uint32_t>(bytes.size()), &info, &report, nullptr);
+    if (hr == S_OK) return "";
+    std::string reason = DescribeReadReport(report);
+    return std::string(kRefused) + (reason.empty() ? HresultName(hr) : reason);
 }

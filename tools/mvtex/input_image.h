@@ -25,5 +25,6 @@ enum class InputFailure : uint8_t {
 InputFailure LoadInputImage(const std::string& path, uint64_t maxInput, InputImage* image, std::string* error);
 
 // Why the readers refuse `bytes`: "not a recognised image: " and the readers'
-// own reason ("empty file" for no bytes).
+// own reason ("empty file" for no bytes), from the header or, when the header
+// passes, from decoding the whole file. "" when the file decodes.
 std::string RefusalReason(const std::vector<uint8_t>& bytes);
