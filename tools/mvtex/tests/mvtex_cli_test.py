@@ -269,6 +269,68 @@ class Convert(Workspace):
             self.assertLessEqual(report["texture"]["width"], 256)
 
 
+# Every format the DDS writer has a pixel-format block for.
+DDS_FORMATS = """R8G8B8 A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 R3G3B2 A8 A8R3G3B2 X4R4G4B4
+    A2B10G10R10 A8B8G8R8 X8B8G8R8 G16R16 A2R10G10B10 A16B16G16R16 A8P8 P8 L8 A8L8 A4L4 L16 V8U8 L6V5U5
+    X8L8V8U8 Q8W8V8U8 V16U16 A2W10V10U10 Q16W16V16U16 CxV8U8 UYVY R8G8_B8G8 YUY2 G8R8_G8B8 DXT1 DXT2 DXT3
+    DXT4 DXT5 R16F G16R16F A16B16G16R16F R32F G32R32F A32B32G32R32F""".split()
+
+# Pillow from Debian, where installed, as a DDS reader that is not ours.
+PILLOW_PYTHON = "/usr/bin/python3"
+PILLOW_COMPARE = """
+import sys
+from PIL import Image
+dds, png, tolerance = sys.argv[1], sys.argv[2], int(sys.argv[3])
+theirs = Image.open(dds).convert("RGBA")
+ours = Image.open(png).convert("RGBA")
+assert theirs.size == ours.size, (theirs.size, ours.size)
+worst = max(abs(a - b) for p, q in zip(theirs.getdata(), ours.getdata()) for a, b in zip(p, q))
+print(worst)
+sys.exit(0 if worst <= tolerance else 1)
+"""
+
+
+class DdsFiles(Workspace):
+    def test_every_format_is_read_back_as_itself(self):
+        source = corpus("png/pngsuite/basn3p08.png")  # palettised, so P8 and A8P8 stay
+        for name in DDS_FORMATS:
+            with self.subTest(format=name):
+                out = self.path(name + ".dds")
+                result = run("convert", source, "-o", out, "--format=" + name, "--levels=2", "--json")
+                entry = json.loads(result.stdout)[0]
+                self.assertTrue(entry["ok"], entry["error"])
+                self.assertEqual(entry["texture"]["format"], "D3DFMT_" + name)
+                info = json.loads(run("info", "--json", out).stdout)[0]
+                self.assertTrue(info["ok"], info["error"])
+                self.assertEqual(info["imageInfo"]["format"], "D3DFMT_" + name)
+                self.assertEqual(info["imageInfo"]["mipLevels"], 2)
+
+    def test_pixels_survive_the_dds_file(self):
+        # Odd width, exact size, one level, no filter: the DDS holds the decoded pixels.
+        source = corpus("bmp/bmpsuite/g/rgb24.bmp")
+        dds = self.path("x.dds")
+        args = ["--width=exact", "--height=exact", "--levels=1", "--filter=none", "--format=A8B8G8R8"]
+        self.assertEqual(run("convert", source, "-o", dds, *args).returncode, 0)
+        self.assertEqual(run("decode", source, "-o", self.path("direct.png")).returncode, 0)
+        self.assertEqual(run("decode", dds, "-o", self.path("through.png")).returncode, 0)
+        self.assertTrue(filecmp.cmp(self.path("direct.png"), self.path("through.png"), shallow=False))
+
+    @unittest.skipUnless(subprocess.run([PILLOW_PYTHON, "-c", "import PIL"], capture_output=True).returncode == 0
+                         if os.path.exists(PILLOW_PYTHON) else False, "Pillow is not installed")
+    def test_another_reader_sees_the_same_pixels(self):
+        source = corpus("bmp/bmpsuite/g/rgb24.bmp")
+        for name, tolerance in [("A8R8G8B8", 0), ("R8G8B8", 0), ("L8", 0), ("A8L8", 0), ("DXT1", 4), ("DXT3", 4),
+                                ("DXT5", 4)]:
+            with self.subTest(format=name):
+                dds, png = self.path(name + ".dds"), self.path(name + ".png")
+                converted = run("convert", source, "-o", dds, "--format=" + name, "--levels=3")
+                self.assertEqual(converted.returncode, 0, text(converted))
+                self.assertEqual(run("decode", dds, "-o", png).returncode, 0)
+                compared = subprocess.run([PILLOW_PYTHON, "-c", PILLOW_COMPARE, dds, png, str(tolerance)],
+                                          capture_output=True)
+                self.assertEqual(compared.returncode, 0, compared.stdout + compared.stderr)
+
+
 class CommandLine(Workspace):
     def test_usage_errors_exit_with_2_and_name_the_option(self):
         cases = [
