@@ -1,5 +1,6 @@
 #include "tools/mvtex/messages.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include <unistd.h>
@@ -40,6 +41,10 @@ ProgressLine::~ProgressLine() { ClearProgress(); }
 void ProgressLine::Update(size_t done)
 {
     if (!m_enabled) return;
+    // A few updates a second are enough for the eye and cheap for the terminal.
+    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (done != m_total && m_lastShown >= 0.0 && now - m_lastShown < 0.1) return;
+    m_lastShown = now;
     std::fprintf(stderr, "\r\033[Kmvtex: [%zu/%zu] converting", done, m_total);
     std::fflush(stderr);
     g_progressVisible = true;

@@ -21,4 +21,5 @@ public:
 private:
     size_t m_total;
     bool m_enabled;
+    double m_lastShown = -1.0;  // seconds on a steady clock
 };

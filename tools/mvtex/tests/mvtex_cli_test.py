@@ -6,6 +6,7 @@ import argparse
 import filecmp
 import json
 import os
+import pty
 import resource
 import shutil
 import signal
@@ -14,6 +15,7 @@ import struct
 import subprocess
 import sys
 import unittest
+import zlib
 
 MVTEX = None
 CORPUS = None
@@ -40,6 +42,19 @@ def run(*args, stdin=None, preexec=None):
 
 def corpus(name):
     return os.path.join(CORPUS, name)
+
+
+def png_header(width, height):
+    """A PNG whose header claims width x height RGBA texels, with no pixel data."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"")) + chunk(b"IEND", b"")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def text(result):
@@ -102,11 +117,13 @@ class Inputs(Workspace):
         self.assert_failed(result, 1, "locked.png: Permission denied")
 
     def test_every_refusal_names_file_and_reason(self):
-        valid = open(corpus("bmp/bmpsuite/g/rgb24.bmp"), "rb").read()
+        with open(corpus("bmp/bmpsuite/g/rgb24.bmp"), "rb") as f:
+            valid = f.read()
         cases = {
             "empty.bmp": (b"", "not a recognised image: empty file"),
-            "truncated.bmp": (valid[: len(valid) // 2], "not a recognised image: "),
+            "truncated.bmp": (valid[: len(valid) // 2], "not a recognised image: BMP: "),
             "text.txt": (b"hello, world\n" * 10, "not a recognised image: "),
+            "bomb.png": (png_header(60000, 60000), "not a recognised image: PNG: too large"),
         }
         for name, (data, message) in cases.items():
             with self.subTest(name=name):
@@ -134,7 +151,7 @@ class Inputs(Workspace):
 
 class Streams(Workspace):
     def test_standard_input_and_output(self):
-        data = open(corpus(SAMPLE_FILES[0]), "rb").read()
+        data = read_bytes(corpus(SAMPLE_FILES[0]))
         decoded = run("decode", "-", "-o", "-", stdin=data)
         self.assertEqual(decoded.returncode, 0, text(decoded))
         self.assertEqual(decoded.stdout[:8], b"\x89PNG\r\n\x1a\n")
@@ -161,11 +178,11 @@ class Outputs(Workspace):
         dds = shutil.copy(corpus(SAMPLE_FILES[5]), self.path("in.dds"))
         png = shutil.copy(corpus(SAMPLE_FILES[0]), self.path("in.png"))
         os.link(png, self.path("alias.png"))
-        before = {name: open(self.path(name), "rb").read() for name in os.listdir(self.dir)}
+        before = {name: read_bytes(self.path(name)) for name in os.listdir(self.dir)}
         self.assert_failed(run("convert", dds, "-o", dds), 1, "refusing to write over the input file")
         self.assert_failed(run("convert", dds, "-o", self.dir + "/"), 1, "refusing to write over the input file")
         self.assert_failed(run("decode", png, "-o", self.path("alias.png")), 1, "refusing to write over the input")
-        after = {name: open(self.path(name), "rb").read() for name in os.listdir(self.dir)}
+        after = {name: read_bytes(self.path(name)) for name in os.listdir(self.dir)}
         self.assertEqual(before, after)
 
     def test_full_device_is_an_error(self):
@@ -186,7 +203,7 @@ class Outputs(Workspace):
         result = run("convert", corpus(SAMPLE_FILES[7]), "-o", self.path("new.dds"), preexec=small_files)
         self.assert_failed(result, 1, "File too large")
         self.assert_only("old.png")
-        self.assertEqual(open(old, "rb").read(), b"previous contents")
+        self.assertEqual(read_bytes(old), b"previous contents")
 
 
 class Convert(Workspace):
@@ -225,7 +242,7 @@ class Convert(Workspace):
         out = self.path("x.dds")
         result = run("convert", corpus(SAMPLE_FILES[0]), "-o", out, "--format=A8R8G8B8", "--levels=default")
         self.assertEqual(result.returncode, 0, text(result))
-        data = open(out, "rb").read()
+        data = read_bytes(out)
         magic, size, flags, height, width, pitch, depth, levels = struct.unpack_from("<4s7I", data)
         self.assertEqual((magic, size, height, width, pitch, levels), (b"DDS ", 124, 32, 32, 128, 6))
         self.assertEqual(flags & 0x2000F, 0x2000F)  # caps, height, width, pitch, mip count
@@ -254,6 +271,35 @@ class Convert(Workspace):
         result = run("convert", *inputs, "-o", self.path("out") + "/", "-j", "2")
         self.assert_failed(result, 1, "missing.png: No such file or directory", f"{self.dir}: is a directory")
         self.assertEqual(sorted(os.listdir(self.path("out"))), ["basn0g08.dds", "basn6a16.dds"])
+
+    def test_progress_line_only_on_a_terminal(self):
+        inputs = [corpus(name) for name in SAMPLE_FILES[:4]]
+        piped = run("convert", *inputs, "-o", self.path("piped") + "/")
+        self.assertNotIn("converting", text(piped))
+        main, secondary = pty.openpty()
+        with subprocess.Popen([MVTEX, "convert", *inputs, "-o", self.path("tty") + "/"], stderr=secondary,
+                              stdout=subprocess.DEVNULL) as process:
+            os.close(secondary)
+            seen = b""
+            while True:
+                try:
+                    chunk = os.read(main, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+            self.assertEqual(process.wait(), 0)
+        os.close(main)
+        self.assertIn(b"[4/4] converting", seen)
+
+    def test_default_pool_texture_cannot_be_read_back_without_dynamic(self):
+        source = corpus(SAMPLE_FILES[0])
+        result = run("convert", source, "-o", self.path("a.dds"), "--pool=default")
+        self.assert_failed(result, 1, "lockable only with D3DUSAGE_DYNAMIC")
+        result = run("convert", source, "-o", self.path("b.dds"), "--pool=default", "--usage=dynamic")
+        self.assertEqual(result.returncode, 0, text(result))
+        self.assert_only("b.dds")
 
     def test_inputs_with_the_same_name_do_not_overwrite_each_other(self):
         first = corpus("jpeg/libjpeg-turbo/testorig.jpg")
