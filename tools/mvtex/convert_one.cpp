@@ -55,10 +55,7 @@ ConvertOutcome ConvertOne(const ConvertSettings& settings, const std::string& in
         return outcome;
     }
     std::vector<uint8_t> bytes;
-    if (settings.maxInput > UINT32_MAX || !ReadInputFile(input, settings.maxInput, &bytes, &outcome.error)) {
-        if (outcome.error.empty()) outcome.error = "--max-input is above the 4 GiB the library can take";
-        return outcome;
-    }
+    if (!ReadInputFile(input, settings.maxInput, &bytes, &outcome.error)) return outcome;
     IDirect3DDevice9* device = ProcessDevice(settings.device, &outcome.error);
     if (device == nullptr) return outcome;
 

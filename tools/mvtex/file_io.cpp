@@ -1,5 +1,6 @@
 #include "tools/mvtex/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,8 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
 bool ReadInputFile(const std::string& path, uint64_t maxInput, std::vector<uint8_t>* bytes, std::string* error)
 {
     bytes->clear();
+    // The library takes sizes of 32 bits.
+    maxInput = std::min<uint64_t>(maxInput, UINT32_MAX);
     if (path == kStdStream) return ReadAll(STDIN_FILENO, maxInput, bytes, error);
     // Non-blocking so that opening a pipe without a writer cannot hang; the
     // file type is checked before anything is read.

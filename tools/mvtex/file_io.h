@@ -15,7 +15,7 @@ constexpr uint64_t kDefaultMaxInput = uint64_t{256} << 20;
 
 // Reads all of `path` ("-": standard input) into *bytes. Refuses directories,
 // devices and other non-regular files, and anything larger than `maxInput`
-// bytes (checked before reading where the size is known). On failure returns
+// bytes or 4 GiB - 1 (checked before reading where the size is known). On failure returns
 // false with the reason in *error ("No such file or directory", "is a directory",
 // "file too large: 300 MiB, the limit is 256 MiB").
 bool ReadInputFile(const std::string& path, uint64_t maxInput, std::vector<uint8_t>* bytes, std::string* error);

@@ -29,7 +29,6 @@ bool Identify(const std::vector<uint8_t>& bytes, ImageInfo* info, std::string* e
 
 InputFailure LoadInputImage(const std::string& path, uint64_t maxInput, InputImage* image, std::string* error)
 {
-    if (maxInput > UINT32_MAX) maxInput = UINT32_MAX;  // the library takes 32-bit sizes
     if (!ReadInputFile(path, maxInput, &image->bytes, error)) return InputFailure::File;
     if (!Identify(image->bytes, &image->info, error)) return InputFailure::Image;
     return InputFailure::None;

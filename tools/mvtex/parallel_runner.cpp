@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <poll.h>
@@ -13,6 +14,11 @@
 #include <unistd.h>
 
 namespace {
+
+// Shared between processes, so it must not need a lock.
+using Counter = std::atomic<uint32_t>;
+static_assert(Counter::is_always_lock_free, "a lock-free counter can live in shared memory");
+constexpr uint32_t kNoTask = UINT32_MAX;
 
 // A message from a worker: the task index and the result's length, then the result.
 struct FrameHeader {
@@ -37,17 +43,17 @@ bool WriteFully(int fd, const void* data, size_t size)
 
 // The worker's loop: takes the next task index from the shared counter until
 // none is left; the task it is working on is recorded for the parent.
-[[noreturn]] void WorkerMain(int fd, std::atomic<uint64_t>* next, std::atomic<uint64_t>* current, size_t count,
+[[noreturn]] void WorkerMain(int fd, Counter* next, Counter* current, size_t count,
                              const std::function<std::string(size_t)>& task)
 {
     for (;;) {
-        uint64_t index = next->fetch_add(1);
+        uint32_t index = next->fetch_add(1);
         if (index >= count) break;
         current->store(index);
         std::string result = task(static_cast<size_t>(index));
         FrameHeader header{index, result.size()};
         if (!WriteFully(fd, &header, sizeof header) || !WriteFully(fd, result.data(), result.size())) break;
-        current->store(UINT64_MAX);
+        current->store(kNoTask);
     }
     ::close(fd);
     std::fflush(nullptr);
@@ -58,7 +64,7 @@ struct Worker {
     pid_t pid = -1;
     int fd = -1;
     std::vector<uint8_t> pending;  // bytes received but not yet a whole frame
-    std::atomic<uint64_t>* current = nullptr;
+    Counter* current = nullptr;
 };
 
 // Hands every whole frame in `worker.pending` to `deliver`.
@@ -90,19 +96,20 @@ void RunTasks(size_t count, unsigned workers, const std::function<std::string(si
               const std::function<void(size_t, const std::string&)>& lost)
 {
     if (workers > count) workers = static_cast<unsigned>(count);
+    if (count >= kNoTask) workers = 1;  // task numbers must fit the shared counters
     if (workers <= 1) {
         for (size_t i = 0; i < count; ++i) deliver(i, task(i));
         return;
     }
     // The counter and each worker's current task live in memory shared with the workers.
-    size_t sharedBytes = sizeof(std::atomic<uint64_t>) * (1 + workers);
+    size_t sharedBytes = sizeof(Counter) * (1 + workers);
     void* shared = ::mmap(nullptr, sharedBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
         for (size_t i = 0; i < count; ++i) deliver(i, task(i));
         return;
     }
-    auto* counters = new (shared) std::atomic<uint64_t>[1 + workers];
-    for (unsigned i = 0; i <= workers; ++i) counters[i].store(i == 0 ? 0 : UINT64_MAX);
+    auto* counters = static_cast<Counter*>(shared);
+    for (unsigned i = 0; i <= workers; ++i) new (&counters[i]) Counter(i == 0 ? 0 : kNoTask);
 
     std::fflush(nullptr);
     std::vector<Worker> pool;
@@ -159,7 +166,7 @@ void RunTasks(size_t count, unsigned workers, const std::function<std::string(si
             int status = 0;
             while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
             }
-            uint64_t current = worker.current->load();
+            uint32_t current = worker.current->load();
             if (current < count && !done[current]) {
                 done[current] = true;
                 lost(static_cast<size_t>(current), DescribeExit(status));
