@@ -98,7 +98,6 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
     ::umask(mask);
     bool ok = ::fchmod(fd, 0666 & ~mask) == 0 || (*error = SystemReason(errno), false);
     ok = ok && WriteAll(fd, bytes, error);
-    ok = ok && (::fsync(fd) == 0 || (*error = SystemReason(errno), false));
     if (::close(fd) != 0 && ok) {
         *error = SystemReason(errno);
         ok = false;

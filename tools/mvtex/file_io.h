@@ -22,7 +22,9 @@ bool ReadInputFile(const std::string& path, uint64_t maxInput, std::vector<uint8
 
 // Writes `bytes` to `path` ("-": standard output). A regular file is written to
 // a temporary file in the same folder and renamed over `path` once every byte
-// is on disk; on any failure the temporary file is removed and `path` is left
+// is written and the file closed without error (no fsync: a crash of the
+// machine is the file system's business, and syncing every output of a batch
+// would cost more than the conversions); on any failure the temporary file is removed and `path` is left
 // as it was. An existing non-regular output (a device, a pipe) is written in
 // place. Refuses to write over any of `inputs`. False with the reason in *error.
 bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
