@@ -30,7 +30,7 @@ std::string StemOf(const std::string& path)
 }
 
 // Where each input goes: OUT itself for one input and OUT.dds (or -), else
-// DIR/stem.dds. Returns the usage error, or "".
+// DIR/stem.dds (the folder is made later if missing). Returns the usage error, or "".
 std::string PlanOutputs(const ConvertOptions& options, std::vector<std::string>* outputs)
 {
     const std::string& out = options.output;
@@ -43,9 +43,6 @@ std::string PlanOutputs(const ConvertOptions& options, std::vector<std::string>*
         }
         outputs->assign(1, out);
         return "";
-    }
-    if (!IsDirectory(out) && ::mkdir(out.c_str(), 0777) != 0 && !IsDirectory(out)) {
-        return out + ": the output folder cannot be created: " + std::strerror(errno);
     }
     std::string prefix = EndsWithSlash(out) ? out : out + "/";
     for (const std::string& input : options.inputs) outputs->push_back(prefix + StemOf(input) + ".dds");
@@ -80,6 +77,11 @@ int RunConvert(const ConvertOptions& options)
     if (!usage.empty()) {
         ReportError("", usage);
         return kExitUsage;
+    }
+    const std::string& out = options.output;
+    if (EndsWithSlash(out) && !IsDirectory(out) && ::mkdir(out.c_str(), 0777) != 0 && !IsDirectory(out)) {
+        ReportError(out, std::string("the output folder cannot be created: ") + std::strerror(errno));
+        return kExitFailed;
     }
     if (options.json && options.output == kStdStream) {
         ReportError("", "--json and -o - both want standard output");
