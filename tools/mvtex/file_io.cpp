@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <climits>
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,26 @@
 namespace {
 
 constexpr size_t kChunk = size_t{1} << 16;
+
+// The temporary output being written, for the signal handler; empty when none.
+char g_temporaryPath[PATH_MAX + 1];
+volatile std::sig_atomic_t g_temporaryActive = 0;
+
+void OnTerminatingSignal(int signalNumber)
+{
+    if (g_temporaryActive != 0) ::unlink(g_temporaryPath);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+// Marks `path` as the temporary file to remove if the process is stopped.
+void TrackTemporary(const char* path)
+{
+    g_temporaryActive = 0;
+    if (path == nullptr || std::strlen(path) > PATH_MAX) return;
+    std::strcpy(g_temporaryPath, path);
+    g_temporaryActive = 1;
+}
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
@@ -94,6 +117,7 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
         *error = SystemReason(errno);
         return false;
     }
+    TrackTemporary(temp.data());
     mode_t mask = ::umask(0);
     ::umask(mask);
     bool ok = ::fchmod(fd, 0666 & ~mask) == 0 || (*error = SystemReason(errno), false);
@@ -104,6 +128,7 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
     }
     ok = ok && (::rename(temp.data(), path.c_str()) == 0 || (*error = SystemReason(errno), false));
     if (!ok) ::unlink(temp.data());
+    TrackTemporary(nullptr);
     return ok;
 }
 
@@ -167,6 +192,11 @@ bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
         return ok;
     }
     return WriteReplacing(path, bytes, error);
+}
+
+void RemoveTemporaryOutputOnSignals()
+{
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, OnTerminatingSignal);
 }
 
 bool SameExistingFile(const std::string& a, const std::string& b)

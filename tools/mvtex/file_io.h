@@ -30,6 +30,10 @@ bool ReadInputFile(const std::string& path, uint64_t maxInput, std::vector<uint8
 bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
                      const std::vector<std::string>& inputs, std::string* error);
 
+// Makes SIGINT, SIGTERM and SIGHUP remove a temporary output file being
+// written before the process ends as the signal says. Call once at start.
+void RemoveTemporaryOutputOnSignals();
+
 // True when `a` and `b` name the same existing file (same device and inode).
 bool SameExistingFile(const std::string& a, const std::string& b);
 

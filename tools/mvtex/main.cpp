@@ -157,6 +157,7 @@ int main(int argc, char** argv)
         int code = app.exit(e);
         return code == 0 ? kExitOk : kExitUsage;
     }
+    RemoveTemporaryOutputOnSignals();
     if (infoCommand->parsed()) return RunInfo(info);
     if (decodeCommand->parsed()) return RunDecode(decode);
     return RunConvert(convert);
