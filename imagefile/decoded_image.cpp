@@ -147,7 +147,8 @@ ReadResult RunReader(const ImageReader& reader, ReadContext& context, DecodedIma
 }
 
 // Fills the report without letting a failed string allocation escape.
-void SetReport(ReadReport* report, ReadResult result, bool recognised, ImageFileFormat container, const char* reason)
+void SetReport(ReadReport* report, ReadResult result, bool recognised, ImageFileFormat container, const char* reason,
+               const char* warning = "")
 {
     if (report == nullptr) {
         return;
@@ -156,8 +157,10 @@ void SetReport(ReadReport* report, ReadResult result, bool recognised, ImageFile
     report->recognised = recognised;
     report->container = container;
     report->reason.clear();
+    report->warning.clear();
     try {
         report->reason = reason;
+        report->warning = warning;
     } catch (const std::bad_alloc&) {
         // The result and container still say what happened.
     }
@@ -223,7 +226,7 @@ HRESULT ReadWithTable(DecodedImage* root, const void* data, uint32_t size, ReadR
         }
         return ERR_UNRECOGNIZED_IMAGE;
     }
-    SetReport(report, ReadResult::Ok, true, accepted->format, "");
+    SetReport(report, ReadResult::Ok, true, accepted->format, "", context.Warning());
     return S_OK;
 }
 

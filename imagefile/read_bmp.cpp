@@ -82,14 +82,18 @@ bool IsBitFields(uint32_t compression)
            compression == static_cast<uint32_t>(BmpCompression::AlphaBitFields);
 }
 
-ReadResult ParseDibHeader(ReadContext& context, const uint8_t* data, uint32_t size, DibHeader* h)
+// Byte counts in reasons are counted from the start of the file: `base` is
+// the length of the file header before the DIB (0 for a bare DIB).
+ReadResult ParseDibHeader(ReadContext& context, const uint8_t* data, uint32_t size, uint32_t base, DibHeader* h)
 {
     if (size < 4) {
-        return context.Fail(ReadResult::Truncated, "header truncated (needs 4 bytes, has %u)", size);
+        return context.Fail(ReadResult::Truncated, "header truncated (needs %u bytes, has %u)", base + 4,
+                            base + size);
     }
     h->headerSize = LoadLe32(data);
     if (h->headerSize > size) {
-        return context.Fail(ReadResult::Truncated, "header truncated (needs %u bytes, has %u)", h->headerSize, size);
+        return context.Fail(ReadResult::Truncated, "header truncated (needs %llu bytes, has %u)",
+                            static_cast<unsigned long long>(uint64_t{base} + h->headerSize), base + size);
     }
     if (h->headerSize == kCoreHeaderBytes) {
         h->width = static_cast<int16_t>(LoadLe16(data + 4));
@@ -118,7 +122,7 @@ ReadResult ParseDibHeader(ReadContext& context, const uint8_t* data, uint32_t si
         h->maskBytes = withAlpha ? 16 : 12;
         if (size - kInfoHeaderBytes < h->maskBytes) {
             return context.Fail(ReadResult::Truncated, "bit-field masks truncated (needs %u bytes, has %u)",
-                                kInfoHeaderBytes + h->maskBytes, size);
+                                base + kInfoHeaderBytes + h->maskBytes, base + size);
         }
     } else if (h->headerSize < 52) {
         return ReadResult::Ok;
@@ -237,12 +241,13 @@ ReadResult DecodeRle(ReadContext& context, ByteReader& src, uint8_t* out, int64_
 }
 
 // `fileOffset` is the pixel offset of a BMP file header, counted from the start
-// of the DIB, or 0 for a bare DIB (and for a file header that gives 0).
+// of the DIB, or 0 for a bare DIB (and for a file header that gives 0); `base`
+// is the length of that file header (0 for a bare DIB).
 ReadResult ReadDibImage(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size,
-                        int64_t fileOffset)
+                        int64_t fileOffset, uint32_t base)
 {
     DibHeader h;
-    ReadResult parsed = ParseDibHeader(context, data, size, &h);
+    ReadResult parsed = ParseDibHeader(context, data, size, base, &h);
     if (parsed != ReadResult::Ok) {
         return parsed;
     }
@@ -269,7 +274,7 @@ ReadResult ReadDibImage(ReadContext& context, DecodedImage* node, const uint8_t*
     uint64_t tableEnd = tableStart + entryCount * entrySize;
     if (tableEnd > size) {
         return context.Fail(ReadResult::Truncated, "colour table truncated (needs %llu bytes, has %u)",
-                            static_cast<unsigned long long>(tableEnd), size);
+                            static_cast<unsigned long long>(base + tableEnd), base + size);
     }
     if (h.planes != 1) {
         return context.Fail(ReadResult::Bad, "plane count %u is not 1", h.planes);
@@ -376,7 +381,7 @@ ReadResult ReadDibImage(ReadContext& context, DecodedImage* node, const uint8_t*
     if (!runLength) {
         if (needed > size) {
             return context.Fail(ReadResult::Truncated, "pixel data truncated (needs %llu bytes, has %u)",
-                                static_cast<unsigned long long>(needed), size);
+                                static_cast<unsigned long long>(base + needed), base + size);
         }
     } else if (!FitsDecodeBudget(imageBytes, size - pixelOffset, kRleDecodeRatio)) {
         return context.Fail(ReadResult::Bad, "%u x %u pixels from %llu bytes of run-length data", width, height,
@@ -503,10 +508,10 @@ ReadResult DecodeBmp(ReadContext& context, DecodedImage* root, const uint8_t* da
     }
     uint32_t pixelOffset = LoadLe32(data + 10);
     int64_t fromDib = pixelOffset == 0 ? 0 : int64_t{pixelOffset} - kFileHeaderBytes;
-    return ReadDibImage(context, root, data + kFileHeaderBytes, size - kFileHeaderBytes, fromDib);
+    return ReadDibImage(context, root, data + kFileHeaderBytes, size - kFileHeaderBytes, fromDib, kFileHeaderBytes);
 }
 
 ReadResult DecodeDib(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
 {
-    return ReadDibImage(context, root, data, size, 0);
+    return ReadDibImage(context, root, data, size, 0, 0);
 }

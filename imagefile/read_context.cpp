@@ -23,6 +23,11 @@ ReadResult ReadContext::Fail(ReadResult result, const char* format, ...)
     return result;
 }
 
+void ReadContext::Warn(const char* text)
+{
+    std::snprintf(m_warning, sizeof m_warning, "%s", text);
+}
+
 ReadResult ReadContext::CheckBudget(uint64_t width, uint64_t height, uint64_t depth, uint64_t bytes)
 {
     uint64_t texels = SaturatingMul(SaturatingMul(width, height), depth);

@@ -28,11 +28,20 @@ public:
     // depth texels that decodes to `bytes` bytes.
     ReadResult CheckBudget(uint64_t width, uint64_t height, uint64_t depth, uint64_t bytes);
 
+    // Records something the reader noticed in data it still accepts.
+    void Warn(const char* text);
+
     const char* Reason() const { return m_reason; }
-    void ClearReason() { m_reason[0] = '\0'; }
+    const char* Warning() const { return m_warning; }
+    void ClearReason()
+    {
+        m_reason[0] = '\0';
+        m_warning[0] = '\0';
+    }
 
 private:
     DecodeLimits m_limits;
     bool m_headerOnly;
     char m_reason[kReasonCapacity] = {};
+    char m_warning[kReasonCapacity] = {};
 };

@@ -81,7 +81,8 @@ const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
     std::longjmp(err->jump, 1);
 }
 
-// No message is ever shown; from decompression on it is formatted and dropped.
+// No message is ever shown; from decompression on the first one is kept as the
+// warning of an accepted image.
 void OnOutputMessage(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
@@ -294,6 +295,7 @@ bool ProbeJpeg(const uint8_t* data, uint32_t size)
 ReadResult DecodeJpeg(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
 {
     JpegReadState state;
+    state.err.message[0] = '\0';
     state.cinfo.err = jpeg_std_error(&state.err.pub);
     state.err.pub.error_exit = OnErrorExit;
     state.err.pub.output_message = OnOutputMessage;
@@ -306,5 +308,10 @@ ReadResult DecodeJpeg(ReadContext& context, DecodedImage* root, const uint8_t* d
     jpeg_create_decompress(&state.cinfo);
     ReadResult result = ReadJpegImage(context, &state, root, data, size);
     jpeg_destroy_decompress(&state.cinfo);
+    // libjpeg's first warning during decompression (a cut-off scan is decoded
+    // with its missing rows filled) goes with the accepted image.
+    if (result == ReadResult::Ok && state.err.message[0] != '\0') {
+        context.Warn(state.err.message);
+    }
     return result;
 }

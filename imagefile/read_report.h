@@ -17,6 +17,8 @@ struct ReadReport {
     bool recognised = false;
     ImageFileFormat container = ImageFileFormat::Bmp;
     std::string reason;  // short text, e.g. "pixel data truncated (needs 4000 bytes, has 1200)"; empty when Ok
+    std::string warning;  // when Ok: what the accepting reader noticed but decoded anyway, e.g. libjpeg's
+                          // "Premature end of JPEG file" for a cut-off scan; usually empty
 };
 
 // "BMP: pixel data truncated (needs 4000 bytes, has 1200)", "no known container

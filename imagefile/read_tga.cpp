@@ -141,8 +141,7 @@ ReadResult ScanAlphaBit(ReadContext& context, ByteReader src, uint64_t pixelCoun
 
 ReadResult ReadTgaImage(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size)
 {
-    // The probe has checked the header size, the map and image types and a
-    // nonzero size.
+    // The probe has checked the header size and the map and image types.
     uint8_t idLength = data[0];
     uint8_t colourMapType = data[1];
     uint8_t imageType = data[2];
@@ -154,7 +153,13 @@ ReadResult ReadTgaImage(ReadContext& context, DecodedImage* node, const uint8_t*
     uint32_t depth = data[16];
     uint8_t descriptor = data[17];
 
+    if (width == 0 || height == 0) {
+        return context.Fail(ReadResult::Bad, "no image (%u x %u)", width, height);
+    }
     bool hasMap = colourMapType == 1;
+    if (hasMap && mapEntryBits != 15 && mapEntryBits != 16 && mapEntryBits != 24 && mapEntryBits != 32) {
+        return context.Fail(ReadResult::Bad, "colour map entries of %u bits", mapEntryBits);
+    }
     auto kind = static_cast<TgaKind>(imageType & 3);
     D3DFORMAT format = D3DFMT_UNKNOWN;
     switch (kind) {
@@ -297,6 +302,8 @@ ReadResult ReadTgaImage(ReadContext& context, DecodedImage* node, const uint8_t*
 
 }  // namespace
 
+// TGA has no magic number: a known colour-map type and image type are as
+// close as it comes.
 bool ProbeTga(const uint8_t* data, uint32_t size)
 {
     if (size < kHeaderBytes) {
@@ -304,15 +311,7 @@ bool ProbeTga(const uint8_t* data, uint32_t size)
     }
     uint8_t colourMapType = data[1];
     uint8_t imageType = data[2];
-    uint32_t mapEntryBits = data[7];
-    if (colourMapType > 1 || (imageType & kImageTypeInvalidBits) != 0 || (imageType & 3) == 0) {
-        return false;
-    }
-    if (LoadLe16(data + 12) == 0 || LoadLe16(data + 14) == 0) {
-        return false;
-    }
-    return colourMapType == 0 || mapEntryBits == 15 || mapEntryBits == 16 || mapEntryBits == 24 ||
-           mapEntryBits == 32;
+    return colourMapType <= 1 && (imageType & kImageTypeInvalidBits) == 0 && (imageType & 3) != 0;
 }
 
 ReadResult DecodeTga(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)

@@ -19,6 +19,7 @@
 #include "imagefile/decoded_image.h"
 #include "byte_writer.h"
 #include "jpeg_codec.h"
+#include "rgba8.h"
 
 namespace {
 
@@ -218,52 +219,6 @@ std::unique_ptr<Decoded> Decode(const std::string& relative)
     return d;
 }
 
-uint8_t Expand5(uint32_t c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
-
-// Top level of the first face as RGBA bytes, for the 8-bit-per-channel formats
-// (and 5-bit ones widened); false for other formats.
-bool ToRgba8(const DecodedImage& image, std::vector<uint8_t>* out)
-{
-    out->assign(size_t{image.width} * image.height * 4, 0);
-    for (uint32_t y = 0; y < image.height; ++y) {
-        const auto* row = static_cast<const uint8_t*>(image.pixels) + size_t{y} * image.rowPitch;
-        for (uint32_t x = 0; x < image.width; ++x) {
-            uint8_t* o = out->data() + (size_t{y} * image.width + x) * 4;
-            switch (image.format) {
-            case D3DFMT_P8: {
-                const PALETTEENTRY& e = image.palette[row[x]];
-                o[0] = e.peRed, o[1] = e.peGreen, o[2] = e.peBlue, o[3] = e.peFlags;
-                break;
-            }
-            case D3DFMT_L8:
-                o[0] = o[1] = o[2] = row[x], o[3] = 255;
-                break;
-            case D3DFMT_A8L8:
-                o[0] = o[1] = o[2] = row[2 * x], o[3] = row[2 * x + 1];
-                break;
-            case D3DFMT_R8G8B8:
-                o[0] = row[3 * x + 2], o[1] = row[3 * x + 1], o[2] = row[3 * x], o[3] = 255;
-                break;
-            case D3DFMT_X8R8G8B8:
-            case D3DFMT_A8R8G8B8:
-                o[0] = row[4 * x + 2], o[1] = row[4 * x + 1], o[2] = row[4 * x];
-                o[3] = image.format == D3DFMT_A8R8G8B8 ? row[4 * x + 3] : 255;
-                break;
-            case D3DFMT_X1R5G5B5:
-            case D3DFMT_A1R5G5B5: {
-                uint32_t v = PixelU16(row, 2 * x);
-                o[0] = Expand5(v >> 10 & 31), o[1] = Expand5(v >> 5 & 31), o[2] = Expand5(v & 31);
-                o[3] = image.format == D3DFMT_A1R5G5B5 && (v & 0x8000) == 0 ? 0 : 255;
-                break;
-            }
-            default:
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 TEST(Corpus, EveryFileIsDecodedOrRejectedByTheRules)
 {
     std::vector<std::string> files = CorpusFiles();
@@ -294,6 +249,41 @@ TEST(Corpus, EveryFileIsDecodedOrRejectedByTheRules)
                     EXPECT_TRUE(p >= begin && p + bytes <= end) << file;
                 }
             }
+        }
+    }
+}
+
+// The header-only read gives exactly the ImageInfo of the full read for every
+// accepted file; every refused file carries a reason, the same from both reads
+// wherever the headers decide.
+TEST(Corpus, ReadImageInfoAgreesWithReadFile)
+{
+    std::vector<std::string> files = CorpusFiles();
+    if (files.empty()) {
+        GTEST_SKIP() << "corpus not found at " << CorpusDir();
+    }
+    for (const std::string& file : files) {
+        std::vector<uint8_t> bytes = LoadFile(CorpusDir() + "/" + file);
+        DecodedImage image;
+        ImageInfo full{};
+        ReadReport fullReport;
+        HRESULT hr = image.ReadFile(bytes.data(), static_cast<uint32_t>(bytes.size()), &full, &fullReport);
+        ImageInfo header{};
+        ReadReport headerReport;
+        HRESULT headerHr = ReadImageInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), &header, &headerReport);
+        if (hr == S_OK) {
+            ASSERT_EQ(headerHr, S_OK) << file << ": " << DescribeReadReport(headerReport);
+            EXPECT_EQ(std::memcmp(&header, &full, sizeof full), 0)
+                << file << ": have " << header.Width << "x" << header.Height << " format " << header.Format
+                << " levels " << header.MipLevels << ", want " << full.Width << "x" << full.Height << " format "
+                << full.Format << " levels " << full.MipLevels;
+            EXPECT_EQ(headerReport.container, fullReport.container) << file;
+            continue;
+        }
+        EXPECT_NE(fullReport.result, ReadResult::Ok) << file;
+        EXPECT_FALSE(fullReport.reason.empty()) << file;
+        if (headerHr != S_OK) {
+            EXPECT_EQ(DescribeReadReport(headerReport), DescribeReadReport(fullReport)) << file;
         }
     }
 }
