@@ -8,30 +8,32 @@
 
 namespace {
 
-// Up to four decoded source rows, keyed by (row, slice).
+// Two (2D) or four (3D) decoded source rows, keyed by (row, slice).
 class RowCache {
 public:
-    static constexpr uint32_t kSlots = 4;
+    static constexpr uint32_t kMaxSlots = 4;
 
-    bool Allocate(uint32_t width)
+    bool Allocate(uint32_t slots, uint32_t width)
     {
-        for (auto& slot : m_slots) {
-            slot.Row = TryAllocateRow(width);
-            if (!slot.Row) return false;
+        m_slotCount = slots;
+        for (uint32_t s = 0; s < slots; ++s) {
+            m_slots[s].Row = TryAllocateRow(width);
+            if (!m_slots[s].Row) return false;
         }
         return true;
     }
 
     // Fills rows[k] with source row (ys[k], zs[k]) for k < count (count <=
-    // kSlots), loading only rows not already held, into slots no requested
-    // row occupies.
+    // the slots allocated), loading only rows not already held, into slots no
+    // requested row occupies.
     void Fetch(RowCodec& source, const uint32_t* ys, const uint32_t* zs, uint32_t count, const FloatColor** rows)
     {
-        bool needed[kSlots] = {};
-        int found[kSlots];
+        bool needed[kMaxSlots] = {};
+        int found[kMaxSlots];
+        const uint32_t slots = m_slotCount;
         for (uint32_t k = 0; k < count; ++k) {
             found[k] = -1;
-            for (uint32_t s = 0; s < kSlots; ++s) {
+            for (uint32_t s = 0; s < slots; ++s) {
                 if (m_slots[s].Valid && m_slots[s].Y == ys[k] && m_slots[s].Z == zs[k]) {
                     found[k] = int(s);
                     needed[s] = true;
@@ -42,7 +44,7 @@ public:
         for (uint32_t k = 0; k < count; ++k) {
             if (found[k] < 0) {
                 // A repeated request may have been loaded by an earlier k.
-                for (uint32_t s = 0; s < kSlots && found[k] < 0; ++s) {
+                for (uint32_t s = 0; s < slots && found[k] < 0; ++s) {
                     if (needed[s] && m_slots[s].Y == ys[k] && m_slots[s].Z == zs[k]) found[k] = int(s);
                 }
             }
@@ -67,7 +69,8 @@ private:
         uint32_t Y = 0;
         uint32_t Z = 0;
     };
-    Slot m_slots[kSlots];
+    Slot m_slots[kMaxSlots];
+    uint32_t m_slotCount = 0;
 };
 
 // wx0 * a + wx1 * b for every destination column of one source row.
@@ -93,7 +96,7 @@ bool RunLinear(FilterJob& job, bool threeD)
     if (threeD) zTaps = BuildLinearTaps(s.Depth(), d.Depth(), AxisModeOf(MirrorsW(job.flags)));
     std::unique_ptr<FloatColor[]> out = TryAllocateRow(d.Width());
     RowCache cache;
-    if (!xTaps || !yTaps || (threeD && !zTaps) || !out || !cache.Allocate(s.Width())) return false;
+    if (!xTaps || !yTaps || (threeD && !zTaps) || !out || !cache.Allocate(threeD ? 4 : 2, s.Width())) return false;
 
     for (uint32_t z = 0; z < d.Depth(); ++z) {
         const LinearTap zTap = threeD ? zTaps[z] : LinearTap{0, 1.0f, 0, 0.0f};
