@@ -166,11 +166,10 @@ HRESULT SurfaceLock::LockSurfaceRegion(SurfaceRegion* region, IDirect3DSurface9*
     // A surface that cannot be locked directly (default pool, not dynamic) is
     // reached through a temporary copy.
     if (FAILED(hr) && !copyMode) hr = LockSurfaceOnce(region, surface, desc, requested, flags, true);
-    if (SUCCEEDED(hr)) {
-        region->Palette = palette;
-        region->ColorKey = colorKey;
-    }
-    return hr;
+    if (FAILED(hr)) return hr;
+    region->Palette = palette;
+    region->ColorKey = colorKey;
+    return S_OK;
 }
 
 HRESULT SurfaceLock::LockSurfaceOnce(SurfaceRegion* region, IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc,

@@ -101,6 +101,8 @@ uint32_t FormatFromFile(uint32_t fileFormat, D3DCOLOR colorKey, D3DPOOL pool)
 HRESULT LoadFileLevel(IDirect3DTexture9* target, uint32_t level, const DecodedImage& node, uint32_t nodeFormat,
                       PALETTEENTRY* palette, const PALETTEENTRY* workingPalette, uint32_t filter, D3DCOLOR colorKey)
 {
+    // RECT edges are signed.
+    if (node.width > 0x7FFFFFFFu || node.height > 0x7FFFFFFFu) return D3DERR_INVALIDCALL;
     ComHolder<IDirect3DSurface9> surface;
     HRESULT hr = target->GetSurfaceLevel(level, surface.Receive());
     if (FAILED(hr)) return hr;

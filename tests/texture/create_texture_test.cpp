@@ -153,9 +153,7 @@ TEST_F(CreateTextureTest, MatchFileFailsWhenTheDeviceForcesAnotherSize)
     texture->Release();
     // A level count the device cannot give.
     ASSERT_TRUE(D3DStandInUseProfile("nomipmap"));
-    std::vector<uint8_t> chain = MakeDds32(4, 4, std::vector<uint32_t>(16 + 4 + 1, 0xFF808080u));
-    chain[28] = 3;  // mip count
-    chain[10] |= 0x02;  // the mip count is valid
+    const std::vector<uint8_t> chain = MakeDds32(4, 4, std::vector<uint32_t>(16 + 4 + 1, 0xFF808080u), 3);
     EXPECT_EQ(CreateTextureFromImageMemory(m_device, chain.data(), static_cast<uint32_t>(chain.size()), 0, 0,
                                            MATCH_FILE, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterNone, FilterNone, 0,
                                            &info, nullptr, &texture),
@@ -318,6 +316,33 @@ TEST_F(CreateTextureTest, MipFilterChoosesChainOrDirectLevels)
         EXPECT_LE(ChannelDistance(ReadLevel32(texture, 3)[0], 0xFF808080u), 1);
         texture->Release();
     }
+}
+
+// The file's own levels are loaded; the missing ones come from the file's
+// smallest level, by chain generation or by direct loading.
+TEST_F(CreateTextureTest, MissingLevelsComeFromTheFilesSmallestLevel)
+{
+    std::vector<uint32_t> texels(16, 0xFF808080u);
+    texels.insert(texels.end(), 4, 0xFF204060u);
+    const std::vector<uint8_t> file = MakeDds32(4, 4, texels, 2);
+    for (uint32_t mipFilter : {uint32_t(FilterBox), uint32_t(FilterLinear)}) {
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), 0, 0, 0, 0,
+                                               D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterTriangle, mipFilter, 0, nullptr,
+                                               nullptr, &texture),
+                  S_OK);
+        ASSERT_EQ(texture->GetLevelCount(), 3u);
+        EXPECT_EQ(ReadLevel32(texture, 0), std::vector<uint32_t>(16, 0xFF808080u));
+        EXPECT_EQ(ReadLevel32(texture, 1), std::vector<uint32_t>(4, 0xFF204060u));
+        EXPECT_EQ(ReadLevel32(texture, 2), std::vector<uint32_t>(1, 0xFF204060u)) << "mip filter " << mipFilter;
+        texture->Release();
+    }
+    // One level asked for: the file's lower levels are not used.
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(Create(file, &texture), S_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+    EXPECT_EQ(ReadLevel32(texture, 0), std::vector<uint32_t>(16, 0xFF808080u));
+    texture->Release();
 }
 
 TEST_F(CreateTextureTest, RefusesBadArgumentsAndUnknownData)

@@ -204,6 +204,21 @@ TEST_P(SurfaceLockDiscard, DiscardsOnlyWholeWritesOfSingleLevelDynamicTextures)
 INSTANTIATE_TEST_SUITE_P(Cases, SurfaceLockDiscard, ::testing::ValuesIn(kDiscardCases),
                          [](const ::testing::TestParamInfo<DiscardCase>& info) { return info.param.name; });
 
+// The direct lock (and the container query) may fail on purpose: the debug
+// runtime is muted around each and its previous state restored.
+TEST_F(SurfaceLockTest, DirectLockAndContainerQueryRunMuted)
+{
+    IDirect3DTexture9* texture = MakeTexture(16, 16, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    IDirect3DSurface9* surface = Level(texture, 0);
+    D3DStandInResetDebugSetMute();
+    SurfaceRegion region{};
+    ASSERT_EQ(m_lock.LockSurfaceRegion(&region, surface, nullptr, nullptr, 0, 0), S_OK);
+    m_lock.UnlockRegion();
+    EXPECT_EQ(D3DStandInDebugSetMuteRecord().values, (std::vector<int>{1, 0, 1, 0}));
+    surface->Release();
+    texture->Release();
+}
+
 // A default-pool 32-bit level is read through a render target, written
 // through a system-memory copy and UpdateSurface; a read-only lock never
 // writes its copy back.

@@ -139,14 +139,14 @@ void TextureDeviceTest::UseTypicalWithCaps(DWORD removed, DWORD added)
     D3DStandInSetProfile(profile);
 }
 
-std::vector<uint8_t> MakeDds32(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels)
+std::vector<uint8_t> MakeDds32(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels, uint32_t levels)
 {
     Bytes out;
     out.U8('D').U8('D').U8('S').U8(' ');
-    out.U32(124).U32(0x100F).U32(height).U32(width).U32(width * 4).U32(0).U32(1);
+    out.U32(124).U32(levels > 1 ? 0x2100Fu : 0x100Fu).U32(height).U32(width).U32(width * 4).U32(0).U32(levels);
     out.Fill(44, 0);
     out.U32(32).U32(0x41).U32(0).U32(32).U32(0xFF0000).U32(0xFF00).U32(0xFF).U32(0xFF000000);
-    out.U32(0x1000).U32(0).U32(0).U32(0).U32(0);
+    out.U32(levels > 1 ? 0x401008u : 0x1000u).U32(0).U32(0).U32(0).U32(0);
     for (uint32_t texel : texels) out.U32(texel);
     return out.Take();
 }
