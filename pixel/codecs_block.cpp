@@ -14,22 +14,22 @@ namespace {
 
 constexpr uint32_t kBlockSize = 4;  // texels per block side
 
-// Columns: format, bytes per block, block decoder and encoder, levels of the
+// Columns: format, bytes per block, block decoder, encoder of consecutive blocks, levels of the
 // alpha the colour key is compared at (the alpha precision the format stores).
 struct BlockFormat {
     uint32_t Format;
     uint32_t BlockBytes;
     DecodeBlockFunction Decode;
-    EncodeBlockFunction Encode;
+    EncodeBlocksFunction Encode;
     uint32_t KeyAlphaLevels;
 };
 
 constexpr BlockFormat kBlockFormats[] = {
-    {D3DFMT_DXT1, 8, DecodeBlockDxt1, EncodeBlockDxt1, 255},
-    {D3DFMT_DXT2, 16, DecodeBlockDxt2, EncodeBlockDxt2, 15},
-    {D3DFMT_DXT3, 16, DecodeBlockDxt3, EncodeBlockDxt3, 15},
-    {D3DFMT_DXT4, 16, DecodeBlockDxt4, EncodeBlockDxt4, 255},
-    {D3DFMT_DXT5, 16, DecodeBlockDxt5, EncodeBlockDxt5, 255},
+    {D3DFMT_DXT1, 8, DecodeBlockDxt1, EncodeBlocksDxt1, 255},
+    {D3DFMT_DXT2, 16, DecodeBlockDxt2, EncodeBlocksDxt2, 15},
+    {D3DFMT_DXT3, 16, DecodeBlockDxt3, EncodeBlocksDxt3, 15},
+    {D3DFMT_DXT4, 16, DecodeBlockDxt4, EncodeBlocksDxt4, 255},
+    {D3DFMT_DXT5, 16, DecodeBlockDxt5, EncodeBlocksDxt5, 255},
 };
 
 // Which column a replicated column (or row) k of a partial edge block copies:
@@ -199,10 +199,10 @@ private:
         const uint32_t validRows = m_extent.Bottom - blockRowTop;
         for (uint32_t column = 0; column < m_blockColumns; ++column) {
             const uint32_t x = m_alignedLeft + column * kBlockSize;
-            FloatColor* texels = entry.Buffer.get() + size_t(column) * kBlockTexels;
-            ReplicateEdges(texels, m_extent.Right - x, validRows);
-            m_encode(texels, BlockAddress(blockRowTop, x, slice), dither);
+            ReplicateEdges(entry.Buffer.get() + size_t(column) * kBlockTexels, m_extent.Right - x, validRows);
         }
+        // The blocks of a block row lie one after the other.
+        m_encode(entry.Buffer.get(), BlockAddress(blockRowTop, m_alignedLeft, slice), m_blockColumns, dither);
         // What the load cache holds may just have been overwritten.
         m_cacheValid = false;
         const size_t next = entryIndex + 1;
@@ -235,7 +235,7 @@ private:
 
     uint32_t m_blockBytes;
     DecodeBlockFunction m_decode;
-    EncodeBlockFunction m_encode;
+    EncodeBlocksFunction m_encode;
     RegionBox m_extent;
     uint32_t m_alignedLeft;
     uint32_t m_alignedTop;

@@ -31,6 +31,18 @@ void EncodeBlockDxt5(const FloatColor* texels, uint8_t* block, bool dither);
 
 using EncodeBlockFunction = void (*)(const FloatColor* texels, uint8_t* block, bool dither);
 
+// Encoders of `count` consecutive blocks (16 texels per block in, blocks of
+// 8 or 16 bytes one after the other out): exactly the bytes of one
+// EncodeBlockDxtN call per block, with several blocks worked on at once
+// where the processor has vector registers.
+void EncodeBlocksDxt1(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
+void EncodeBlocksDxt2(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
+void EncodeBlocksDxt3(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
+void EncodeBlocksDxt4(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
+void EncodeBlocksDxt5(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
+
+using EncodeBlocksFunction = void (*)(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
+
 // The 8-byte colour block of 16 texels. With transparency allowed, texels of
 // alpha below 0.5 select three colours and index 3 (all of them transparent
 // gives the fixed transparent block); otherwise four colours.
@@ -56,6 +68,9 @@ void FitAlphaEndpoints(const float* alphas, uint32_t levels, float* lo, float* h
 // transparent black for index 3; the rule holds for the colour block of
 // every format.
 void DecodeColorBlock(const uint8_t* colorBlock, FloatColor* texels);
+// The same without vector instructions: the reference the fast path must
+// match bit for bit.
+void DecodeColorBlockPlain(const uint8_t* colorBlock, FloatColor* texels);
 
 // Premultiplied colour back to straight colour, per texel: alpha 0 gives
 // black, a channel at or above a partial alpha saturates at 1, alpha 1 keeps

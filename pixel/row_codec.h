@@ -98,8 +98,9 @@ protected:
     // the row to quantise from.
     const FloatColor* ConvertForStore(const FloatColor* row);
     // Compares the colour key at the given levels per channel (R, G, B, A):
-    // texels are quantised to them before the comparison, and the prepared
-    // key is quantised alike. Without this call the comparison is exact.
+    // texels are quantised to them before the comparison (the codec's
+    // PrepareColorKey quantises the key with QuantizeLikeKey). Without this
+    // call the comparison is exact.
     void CompareKeyAtLevels(const ChannelScale (&levels)[4]);
     // c with each channel rounded to the nearest key level.
     FloatColor QuantizeLikeKey(const FloatColor& c) const;
