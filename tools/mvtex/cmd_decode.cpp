@@ -86,6 +86,8 @@ int RunDecode(const DecodeOptions& options)
         ReportError(options.input, error);
         return kExitFailed;
     }
+    std::string warning = ReaderWarning(image.bytes, image.info.ImageFileFormat);
+    if (!warning.empty()) ReportWarning(options.input, warning);
     const TextureLevel& level = contents.levels.front();
     std::vector<uint8_t> png;
     if (!EncodeRgbaPng(level.width, level.height, deep ? 16 : 8, level.bytes.data(), level.layout.rowBytes, &png,

@@ -77,6 +77,9 @@ ConvertOutcome ConvertOne(const ConvertSettings& settings, const std::string& in
         return outcome;
     }
 
+    std::string warning = ReaderWarning(bytes, outcome.info.ImageFileFormat);
+    if (!warning.empty()) outcome.warnings.push_back(warning);
+
     TextureContents contents;
     HRESULT hr = ReadTextureLevels(holder.texture, &contents, &outcome.error);
     outcome.haveTexture = true;

@@ -34,6 +34,18 @@ InputFailure LoadInputImage(const std::string& path, uint64_t maxInput, InputIma
     return InputFailure::None;
 }
 
+std::string ReaderWarning(const std::vector<uint8_t>& bytes, ImageFileFormat container)
+{
+    if (container != ImageFileFormat::Jpg || bytes.empty()) return "";
+    DecodedImage image;
+    ImageInfo info{};
+    ReadReport report{};
+    if (image.ReadFile(bytes.data(), static_cast<uint32_t>(bytes.size()), &info, &report, nullptr) != S_OK) {
+        return "";
+    }
+    return report.warning;
+}
+
 std::string RefusalReason(const std::vector<uint8_t>& bytes)
 {
     ImageInfo info{};

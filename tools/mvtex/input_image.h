@@ -28,3 +28,8 @@ InputFailure LoadInputImage(const std::string& path, uint64_t maxInput, InputIma
 // own reason ("empty file" for no bytes), from the header or, when the header
 // passes, from decoding the whole file. "" when the file decodes.
 std::string RefusalReason(const std::vector<uint8_t>& bytes);
+
+// What the reader noticed in an image it accepted from `container` but
+// decoded anyway ("Premature end of JPEG file" for a cut-off scan), or "".
+// Only the JPEG reader warns, so only JPEG files are decoded again for it.
+std::string ReaderWarning(const std::vector<uint8_t>& bytes, ImageFileFormat container);

@@ -133,6 +133,17 @@ class Inputs(Workspace):
                 reason = text(result).split("not a recognised image: ", 1)[1].strip()
                 self.assertTrue(reason, "the reason is empty")
 
+    def test_cut_off_jpeg_decodes_with_a_warning(self):
+        data = read_bytes(corpus("jpeg/libjpeg-turbo/testorig.jpg"))
+        cut = self.write("cut.jpg", data[: len(data) // 2])
+        for command in (["decode", cut, "-o", self.path("cut.png")], ["convert", cut, "-o", self.path("cut.dds")]):
+            with self.subTest(command=command[0]):
+                result = run(*command)
+                self.assertEqual(result.returncode, 0, text(result))
+                self.assertIn(f"mvtex: {cut}: warning: Premature end of JPEG file", text(result))
+        whole = run("decode", corpus("jpeg/libjpeg-turbo/testorig.jpg"), "-o", self.path("whole.png"))
+        self.assertNotIn("warning", text(whole))
+
     def test_info_takes_several_files_and_reports_each(self):
         good = [corpus(name) for name in SAMPLE_FILES[:3]]
         result = run("info", good[0], self.path("missing"), *good[1:])
