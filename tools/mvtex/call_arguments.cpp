@@ -115,7 +115,7 @@ std::string ParseUsageWord(const std::string& text, uint32_t* value)
     return "";
 }
 
-std::string ParseFormatWord(const std::string& text, D3DFORMAT* value)
+std::string ParseFormatWord(const std::string& text, uint32_t* value)
 {
     uint32_t code = 0;
     if (text == "unknown" || text == "D3DFMT_UNKNOWN") {
@@ -125,17 +125,17 @@ std::string ParseFormatWord(const std::string& text, D3DFORMAT* value)
     } else if (!FormatFromName(text, &code)) {
         return Quoted(text) + " is not a format name, unknown or match";
     }
-    *value = static_cast<D3DFORMAT>(code);
+    *value = code;
     return "";
 }
 
-std::string ParsePoolWord(const std::string& text, D3DPOOL* value)
+std::string ParsePoolWord(const std::string& text, uint32_t* value)
 {
     uint32_t code = 0;
     if (!PoolFromName(text, &code) && !ParseNumber(text, &code)) {
         return Quoted(text) + " is not a pool (default, managed, systemmem, scratch or a number)";
     }
-    *value = static_cast<D3DPOOL>(code);
+    *value = code;
     return "";
 }
 

@@ -12,8 +12,8 @@ struct TextureCallArguments {
     uint32_t height;
     uint32_t mipLevels;
     uint32_t usage;
-    D3DFORMAT format;
-    D3DPOOL pool;
+    uint32_t format;     // a D3DFORMAT, D3DFMT_UNKNOWN or MATCH_FILE (outside the enumeration's range)
+    uint32_t pool;       // a D3DPOOL
     uint32_t filter;
     uint32_t mipFilter;
     D3DCOLOR colorKey;
@@ -29,9 +29,9 @@ std::string ParseSizeWord(const std::string& text, uint32_t* value);
 // Usage bits: "0", a number, or names joined by '|' or ',' ("dynamic|autogenmipmap").
 std::string ParseUsageWord(const std::string& text, uint32_t* value);
 // A format name ("A8R8G8B8", "D3DFMT_DXT5"), "unknown" (the file's) or "match".
-std::string ParseFormatWord(const std::string& text, D3DFORMAT* value);
+std::string ParseFormatWord(const std::string& text, uint32_t* value);
 // "default", "managed", "systemmem", "scratch" (or D3DPOOL_ names), or a number.
-std::string ParsePoolWord(const std::string& text, D3DPOOL* value);
+std::string ParsePoolWord(const std::string& text, uint32_t* value);
 // A filter word: "default", a number, or a filter name (none, point, linear,
 // triangle, box) followed by flag words joined by '|', ',' or '+' (mirror-u,
 // mirror-v, mirror-w, mirror, dither, diffusion, srgb-in, srgb-out, srgb).

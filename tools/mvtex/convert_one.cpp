@@ -64,8 +64,9 @@ ConvertOutcome ConvertOne(const ConvertSettings& settings, const std::string& in
     TextureHolder holder;
     outcome.called = true;
     outcome.result = CreateTextureFromImageMemory(device, bytes.data(), static_cast<uint32_t>(bytes.size()),
-                                                  call.width, call.height, call.mipLevels, call.usage, call.format,
-                                                  call.pool, call.filter, call.mipFilter, call.colorKey,
+                                                  call.width, call.height, call.mipLevels, call.usage,
+                                                  static_cast<D3DFORMAT>(call.format),
+                                                  static_cast<D3DPOOL>(call.pool), call.filter, call.mipFilter, call.colorKey,
                                                   &outcome.info, palette, &holder.texture);
     // srcInfo is filled once the file is decoded, even when a later step fails.
     outcome.haveInfo = outcome.info.Width != 0;

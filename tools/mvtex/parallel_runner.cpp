@@ -111,39 +111,50 @@ void RunTasks(size_t count, unsigned workers, const std::function<std::string(si
     auto* counters = static_cast<Counter*>(shared);
     for (unsigned i = 0; i <= workers; ++i) new (&counters[i]) Counter(i == 0 ? 0 : kNoTask);
 
-    std::fflush(nullptr);
-    std::vector<Worker> pool;
-    for (unsigned w = 0; w < workers; ++w) {
+    // One slot per worker; a worker that dies is replaced while tasks remain.
+    std::vector<Worker> pool(workers);
+    auto spawn = [&](unsigned slot) {
+        counters[1 + slot].store(kNoTask);
         int fds[2];
-        if (::pipe(fds) != 0) break;
+        if (::pipe(fds) != 0) return false;
+        std::fflush(nullptr);
         pid_t pid = ::fork();
         if (pid == 0) {
             ::close(fds[0]);
-            for (const Worker& other : pool) ::close(other.fd);
-            WorkerMain(fds[1], &counters[0], &counters[1 + w], count, task);
+            for (const Worker& other : pool) {
+                if (other.fd >= 0) ::close(other.fd);
+            }
+            WorkerMain(fds[1], &counters[0], &counters[1 + slot], count, task);
         }
         ::close(fds[1]);
         if (pid < 0) {
             ::close(fds[0]);
-            break;
+            return false;
         }
-        Worker worker;
-        worker.pid = pid;
-        worker.fd = fds[0];
-        worker.current = &counters[1 + w];
-        pool.push_back(std::move(worker));
+        pool[slot] = Worker();
+        pool[slot].pid = pid;
+        pool[slot].fd = fds[0];
+        pool[slot].current = &counters[1 + slot];
+        return true;
+    };
+    size_t open = 0;
+    for (unsigned slot = 0; slot < workers; ++slot) open += spawn(slot) ? 1 : 0;
+    if (open == 0) {
+        // No process could be started: work here instead.
+        ::munmap(shared, sharedBytes);
+        for (size_t i = 0; i < count; ++i) deliver(i, task(i));
+        return;
     }
 
     std::vector<bool> done(count, false);
-    size_t open = pool.size();
     std::vector<uint8_t> buffer(size_t{1} << 16);
     while (open > 0) {
         std::vector<pollfd> waiting;
-        std::vector<size_t> owners;
-        for (size_t w = 0; w < pool.size(); ++w) {
-            if (pool[w].fd >= 0) {
-                waiting.push_back(pollfd{pool[w].fd, POLLIN, 0});
-                owners.push_back(w);
+        std::vector<unsigned> owners;
+        for (unsigned slot = 0; slot < workers; ++slot) {
+            if (pool[slot].fd >= 0) {
+                waiting.push_back(pollfd{pool[slot].fd, POLLIN, 0});
+                owners.push_back(slot);
             }
         }
         if (::poll(waiting.data(), waiting.size(), -1) < 0) {
@@ -152,7 +163,8 @@ void RunTasks(size_t count, unsigned workers, const std::function<std::string(si
         }
         for (size_t k = 0; k < waiting.size(); ++k) {
             if (waiting[k].revents == 0) continue;
-            Worker& worker = pool[owners[k]];
+            unsigned slot = owners[k];
+            Worker& worker = pool[slot];
             ssize_t got = ::read(worker.fd, buffer.data(), buffer.size());
             if (got > 0) {
                 worker.pending.insert(worker.pending.end(), buffer.data(), buffer.data() + got);
@@ -171,12 +183,11 @@ void RunTasks(size_t count, unsigned workers, const std::function<std::string(si
                 done[current] = true;
                 lost(static_cast<size_t>(current), DescribeExit(status));
             }
+            if (counters[0].load() < count && spawn(slot)) ++open;
         }
     }
-    // Tasks nobody took (every worker failed to start or died early) run here.
     for (size_t i = 0; i < count; ++i) {
-        if (!done[i] && counters[0].load() <= i) deliver(i, task(i));
-        else if (!done[i]) lost(i, "no worker finished this input");
+        if (!done[i]) lost(i, "no worker could take this input");
     }
     ::munmap(shared, sharedBytes);
 }
