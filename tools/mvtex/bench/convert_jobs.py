@@ -9,6 +9,7 @@ import collections
 import filecmp
 import json
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -35,10 +36,15 @@ def link_uniquely(files, corpus, folder):
 
 
 def timed_convert(mvtex, inputs, out, jobs, extra):
+    """Wall time, processor time (all processes) and the --json report of one run."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     result = subprocess.run([mvtex, "convert", "--json", "-j", str(jobs), *inputs, "-o", out + "/", *extra],
                             capture_output=True)
-    return time.perf_counter() - start, json.loads(result.stdout)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu, json.loads(result.stdout)
 
 
 def main():
@@ -51,7 +57,7 @@ def main():
     args = parser.parse_args()
 
     files, total = accepted_files(args.mvtex, args.corpus)
-    print(f"corpus: {total} files, {len(files)} accepted by the readers")
+    print(f"corpus: {total} files, {len(files)} whose header ReadImageInfo accepts")
     work = tempfile.mkdtemp(prefix="mvtex-bench-")
     try:
         os.makedirs(os.path.join(work, "in"))
@@ -63,12 +69,14 @@ def main():
             for attempt in range(args.repeat):
                 out = os.path.join(work, f"j{jobs}")
                 shutil.rmtree(out, ignore_errors=True)
-                seconds, report = timed_convert(args.mvtex, links, out, jobs, args.extra)
-                best = seconds if best is None else min(best, seconds)
+                wall, cpu, report = timed_convert(args.mvtex, links, out, jobs, args.extra)
+                best = (wall, cpu) if best is None or wall < best[0] else best
             times[jobs] = best
             reports[jobs] = report
-        print(f"convert -j 1: {times[1]:.3f} s   -j {args.jobs}: {times[args.jobs]:.3f} s   "
-              f"ratio {times[args.jobs] / times[1]:.2f} (best of {args.repeat})")
+        for jobs in (1, args.jobs):
+            print(f"convert -j {jobs}: {times[jobs][0]:.3f} s wall, {times[jobs][1]:.3f} s processor "
+                  f"(best of {args.repeat})")
+        print(f"wall time -j {args.jobs} / -j 1: {times[args.jobs][0] / times[1][0]:.2f}")
 
         one, many = os.path.join(work, "j1"), os.path.join(work, f"j{args.jobs}")
         names = sorted(os.listdir(one))
