@@ -5,7 +5,6 @@
 // when installed) or with the same picture in another encoding.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -345,32 +344,43 @@ const char* PillowPython()
     return nullptr;
 }
 
-// Decodes a corpus file with Pillow into RGBA bytes; false when Pillow fails.
-bool DecodeWithPillow(const char* python, const std::string& relative, bool bareDib, Bytes* rgba)
+struct PillowFile {
+    const char* file;
+    bool bareDib;
+};
+
+// Decodes corpus files with Pillow, in one Python process, into RGBA bytes;
+// false when Pillow fails on any of them.
+bool DecodeWithPillow(const char* python, const std::vector<PillowFile>& files, std::vector<Bytes>* rgba)
 {
-    char scriptPath[] = "/tmp/mvpillowXXXXXX";
-    int fd = mkstemp(scriptPath);
-    if (fd < 0) {
+    char folder[] = "/tmp/mvpillowXXXXXX";
+    if (mkdtemp(folder) == nullptr) {
         return false;
     }
-    const char script[] =
-        "import sys\n"
-        "from PIL import Image, BmpImagePlugin\n"
-        "path, out, dib = sys.argv[1], sys.argv[2], sys.argv[3] == '1'\n"
-        "im = BmpImagePlugin.DibImageFile(path) if dib else Image.open(path)\n"
-        "open(out, 'wb').write(im.convert('RGBA').tobytes())\n";
-    bool written = write(fd, script, sizeof script - 1) == static_cast<ssize_t>(sizeof script - 1);
-    close(fd);
-    std::string outPath = std::string(scriptPath) + ".rgba";
-    std::string command = std::string(python) + " " + scriptPath + " '" + CorpusPath(relative) + "' " + outPath +
-                          (bareDib ? " 1" : " 0") + " 2>/dev/null";
-    bool ok = written && std::system(command.c_str()) == 0;
-    if (ok) {
-        std::ifstream in(outPath, std::ios::binary);
-        rgba->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string script = std::string(folder) + "/decode.py";
+    {
+        std::ofstream out(script);
+        out << "import sys\n"
+               "from PIL import Image, BmpImagePlugin\n"
+               "args = sys.argv[1:]\n"
+               "for i in range(0, len(args), 3):\n"
+               "    path, out, dib = args[i], args[i + 1], args[i + 2] == '1'\n"
+               "    im = BmpImagePlugin.DibImageFile(path) if dib else Image.open(path)\n"
+               "    open(out, 'wb').write(im.convert('RGBA').tobytes())\n";
     }
-    std::remove(scriptPath);
-    std::remove(outPath.c_str());
+    std::string command = std::string(python) + " " + script;
+    for (size_t i = 0; i < files.size(); ++i) {
+        command += " '" + CorpusPath(files[i].file) + "' " + folder + "/" + std::to_string(i) + ".rgba" +
+                   (files[i].bareDib ? " 1" : " 0");
+    }
+    command += " 2>/dev/null";
+    bool ok = std::system(command.c_str()) == 0;
+    rgba->clear();
+    for (size_t i = 0; ok && i < files.size(); ++i) {
+        std::ifstream in(std::string(folder) + "/" + std::to_string(i) + ".rgba", std::ios::binary);
+        rgba->emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove_all(folder);
     return ok;
 }
 
@@ -383,10 +393,7 @@ TEST(CorpusExtensions, MatchPillow)
     if (python == nullptr) {
         GTEST_SKIP() << "Pillow is not installed (Debian python3-pil)";
     }
-    const struct {
-        const char* file;
-        bool bareDib;
-    } files[] = {
+    const std::vector<PillowFile> files = {
         {"bmp/bmpsuite/g/rgb16-565.bmp", false},
         {"bmp/bmpsuite/g/rgb16-565pal.bmp", false},
         {"bmp/bmpsuite/g/rgb16bfdef.bmp", false},
@@ -398,14 +405,16 @@ TEST(CorpusExtensions, MatchPillow)
         {"dds/magnum/dxt10-rgba8unorm.dds", false},
         {"dds/pillow/argb-32bpp_MipMaps-1.dds", false},
     };
-    for (const auto& f : files) {
+    std::vector<Bytes> decoded;
+    ASSERT_TRUE(DecodeWithPillow(python, files, &decoded));
+    for (size_t i = 0; i < files.size(); ++i) {
+        const PillowFile& f = files[i];
         Bytes bytes = LoadCorpusFile(f.file);
         DecodedImage image;
         ASSERT_EQ(Read(&image, bytes), S_OK) << f.file;
         Bytes ours;
         ASSERT_TRUE(ToRgba8(image, &ours)) << f.file << " format " << image.format;
-        Bytes want;
-        ASSERT_TRUE(DecodeWithPillow(python, f.file, f.bareDib, &want)) << f.file;
+        const Bytes& want = decoded[i];
         ASSERT_EQ(ours.size(), want.size()) << f.file;
         // Pillow widens 5- and 6-bit channels by truncated scaling, these
         // tests by bit replication: one step of 8 bits apart at most.
