@@ -258,5 +258,7 @@ std::unique_ptr<RowCodec> CreateBlockCodec(const SurfaceRegion& region)
 {
     const BlockFormat* format = FindBlockFormat(region.Format);
     if (format == nullptr) return nullptr;
+    // Edges are rounded out to whole blocks: they must stay representable.
+    if (region.Box.Right > 0xFFFFFFF0u || region.Box.Bottom > 0xFFFFFFF0u) return nullptr;
     return std::unique_ptr<RowCodec>(new (std::nothrow) BlockCodec(region, *format));
 }

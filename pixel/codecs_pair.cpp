@@ -220,6 +220,7 @@ std::unique_ptr<RowCodec> CreatePackedPairCodec(const SurfaceRegion& region)
 {
     for (const PairFormat& format : kPairFormats) {
         if (format.Format != region.Format) continue;
+        if (region.Box.Right > 0xFFFFFFF0u) return nullptr;  // rounded out to whole pairs
         // Rows must hold whole pairs: a half pair at an odd right edge is
         // still read and written as a pair.
         const uint64_t spanBytes = (uint64_t(region.Box.Right) + 1u) / 2u * 4u;

@@ -236,9 +236,11 @@ void BM_DecodeOurs(benchmark::State& state)
     const uint32_t blockBytes = dxt1 ? 8 : 16;
     const DecodeBlockFunction decode = dxt1 ? DecodeBlockDxt1 : DecodeBlockDxt5;
     const size_t blockCount = blocks.size() / blockBytes;
-    std::vector<FloatColor> texels(blockCount * 16);
+    // Each block row into one reused buffer, as the block row codec decodes,
+    // so that the decoder is timed rather than the memory bus.
+    std::vector<FloatColor> texels(size_t(kBlocksPerSide) * 16);
     for (auto _ : state) {
-        for (size_t b = 0; b < blockCount; ++b) decode(&blocks[b * blockBytes], &texels[b * 16]);
+        for (size_t b = 0; b < blockCount; ++b) decode(&blocks[b * blockBytes], &texels[(b % kBlocksPerSide) * 16]);
         benchmark::DoNotOptimize(texels.data());
     }
     Report(state, blocks, dxt1, false);
@@ -268,10 +270,11 @@ void BM_DecodeSquish(benchmark::State& state)
     const std::vector<uint8_t>& blocks = EncodedMosaic(dxt1);
     const uint32_t blockBytes = dxt1 ? 8 : 16;
     const size_t blockCount = blocks.size() / blockBytes;
-    std::vector<uint8_t> rgba(blockCount * 64);
+    std::vector<uint8_t> rgba(size_t(kBlocksPerSide) * 64);  // one block row, reused as for ours
     for (auto _ : state) {
         for (size_t b = 0; b < blockCount; ++b) {
-            squish::Decompress(&rgba[b * 64], &blocks[b * blockBytes], dxt1 ? squish::kDxt1 : squish::kDxt5);
+            squish::Decompress(&rgba[(b % kBlocksPerSide) * 64], &blocks[b * blockBytes],
+                               dxt1 ? squish::kDxt1 : squish::kDxt5);
         }
         benchmark::DoNotOptimize(rgba.data());
     }

@@ -228,4 +228,14 @@ TEST(BlockCodecStore, ConvertsTheSourceDomainBeforeEncoding)
     EXPECT_EQ(texels[5], Color(0, 1, 16 * 0.032258064f, 1));
 }
 
+TEST(BlockCodecStore, BoxesWhoseEdgesCannotBeRoundedToBlocksGetNoCodec)
+{
+    DxtSurface surface(D3DFMT_DXT1, 4, 4);
+    surface.region.Extent = RegionBox{0, 0, 0xFFFFFFFFu, 4, 0, 1};
+    surface.region.Box = RegionBox{0xFFFFFFF8u, 0, 0xFFFFFFFFu, 4, 0, 1};
+    EXPECT_EQ(CreateRowCodec(surface.region), nullptr);
+    surface.region.Format = D3DFMT_YUY2;
+    EXPECT_EQ(CreateRowCodec(surface.region), nullptr);
+}
+
 }  // namespace

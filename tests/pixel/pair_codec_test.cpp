@@ -238,4 +238,36 @@ TEST(PackedPairCodec, ColourKeyComparesTheDecodedValues)
     EXPECT_EQ(row[1], Color(0, 0, 1, 1));
 }
 
+TEST(PackedPairCodec, EveryFormatRoundTripsASmoothRow)
+{
+    // Chroma (red and blue of the RGBG formats) is stored once per pair, from
+    // its even pixel: the odd pixel comes back within one pixel's change of
+    // the ramp (0.056) plus rounding; green and luma are per pixel.
+    for (uint32_t format : {D3DFMT_YUY2, D3DFMT_UYVY, D3DFMT_R8G8_B8G8, D3DFMT_G8R8_G8B8}) {
+        SCOPED_TRACE(FormatName(format));
+        PairSurface surface(format, 10, 2);
+        std::vector<FloatColor> row(10);
+        for (uint32_t x = 0; x < 10; ++x) {
+            const float t = float(x) / 9.0f;
+            row[x] = Color(0.2f + 0.5f * t, 0.7f - 0.4f * t, 0.3f + 0.2f * t, 1.0f);
+        }
+        {
+            auto codec = surface.Codec();
+            ASSERT_NE(codec, nullptr);
+            for (uint32_t y = 0; y < 2; ++y) ASSERT_EQ(codec->StoreRow(y, 0, row.data()), S_OK);
+        }
+        auto codec = surface.Codec();
+        for (uint32_t y = 0; y < 2; ++y) {
+            std::vector<FloatColor> loaded(10);
+            ASSERT_EQ(codec->LoadRow(y, 0, loaded.data()), S_OK);
+            for (uint32_t x = 0; x < 10; ++x) {
+                EXPECT_NEAR(loaded[x].R, row[x].R, 0.07f) << x;
+                EXPECT_NEAR(loaded[x].G, row[x].G, 0.07f) << x;
+                EXPECT_NEAR(loaded[x].B, row[x].B, 0.07f) << x;
+                EXPECT_EQ(loaded[x].A, 1.0f);
+            }
+        }
+    }
+}
+
 }  // namespace
