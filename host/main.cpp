@@ -194,6 +194,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zothost: the INI path %s must be shorter than 256 bytes\n", iniPath.c_str());
         return 2;
     }
+    TraceWriter trace;
+    if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) {
+        std::fprintf(stderr, "zothost: %s\n", error.c_str());
+        return 1;
+    }
     if (!PrepareRunIni(options, scene, iniPath, &error)) {
         std::fprintf(stderr, "zothost: %s\n", error.c_str());
         return 2;
@@ -201,11 +206,6 @@ int main(int argc, char** argv)
     RunFolder runFolder;
     if (runFolder.Path().empty()) {
         std::fprintf(stderr, "zothost: cannot create a temporary folder\n");
-        return 1;
-    }
-    TraceWriter trace;
-    if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) {
-        std::fprintf(stderr, "zothost: %s\n", error.c_str());
         return 1;
     }
 
