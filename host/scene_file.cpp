@@ -444,7 +444,7 @@ bool SceneParser::Keyword(const Words& words, const char* text, size_t length)
     }
     if (m_inFrames) {
         // A checked scene change of a frame block: kept as text for the player.
-        if (m_frameText.size() + length + 1 > UINT32_MAX) return Fail("too much frame text");
+        if (static_cast<uint64_t>(m_frameText.size()) + length + 1 > UINT32_MAX) return Fail("too much frame text");
         FrameStep step;
         step.textOffset = static_cast<uint32_t>(m_frameText.size());
         step.textLength = static_cast<uint32_t>(length);
@@ -533,24 +533,22 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-// Feeds every line of `text` to the parser; "include FILE" feeds that file's
-// lines in its place.
-bool Feed(SceneParser& parser, const std::string& text, const std::string& baseDir, int depth, std::string* error)
+// Feeds every line of `lines` to the parser; "include FILE" feeds that
+// file's lines in its place. `source` names the input in messages.
+bool Feed(SceneParser& parser, InputLines& lines, const std::string& baseDir, int depth, const std::string& source,
+          std::string* error)
 {
     int number = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+    std::string text;
+    while (lines.Next(kMaxLineBytes, &text)) {
         ++number;
-        const size_t length = end - start;
-        if (length > kMaxLineBytes) {
+        if (text.size() > kMaxLineBytes) {
             *error = "line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLineBytes) +
-                     " bytes: " + QuoteStart(text.substr(start, 64));
+                     " bytes: " + QuoteStart(text);
             return false;
         }
-        const char* line = text.data() + start;
-        start = end + 1;
+        const char* line = text.data();
+        const size_t length = text.size();
         const Words words = SplitWords(line, line + length);
         if (!words.empty() && words[0] == "include") {
             if (words.size() != 2 || depth >= kMaxIncludeDepth) {
@@ -558,26 +556,44 @@ bool Feed(SceneParser& parser, const std::string& text, const std::string& baseD
                 return false;
             }
             const std::string path = words[1][0] == '/' || baseDir.empty() ? words[1] : baseDir + "/" + words[1];
-            std::string included;
-            if (!ReadInputFile(path, parser.MaxFileBytes(), &included, error)) {
+            std::FILE* file = OpenInputFile(path, parser.MaxFileBytes(), error);
+            if (!file) {
                 *error = "line " + std::to_string(number) + ": " + *error;
                 return false;
             }
+            InputLines included(file, parser.MaxFileBytes());
             const std::string outer = parser.BaseDir();
             parser.SetBaseDir(FolderOf(path));
-            if (!Feed(parser, included, FolderOf(path), depth + 1, error)) {
+            if (!Feed(parser, included, FolderOf(path), depth + 1, path, error)) {
                 *error = path + ": " + *error;
                 return false;
             }
             parser.SetBaseDir(outer);
             continue;
         }
-        // The statement without its comment and surrounding blanks, for frame blocks.
+        // The statement without its comment, for frame blocks.
         size_t used = 0;
         while (used < length && line[used] != '#') ++used;
         if (!parser.Line(number, words, line, used, error)) return false;
     }
+    if (lines.Failed()) {
+        *error = "cannot read " + source + " (a read error, or it grew beyond the size limit)";
+        return false;
+    }
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+bool ParseLines(InputLines& lines, const std::string& baseDir, const std::string& source, Scene* scene,
+                std::string* error, uint64_t maxFileBytes)
+{
+    Scene working;
+    SceneParser parser(baseDir, &working);
+    parser.SetMaxFileBytes(maxFileBytes);
+    return Feed(parser, lines, baseDir, 0, source, error) && parser.Finish(scene, error);
 }
 
 }  // namespace
@@ -585,18 +601,16 @@ bool Feed(SceneParser& parser, const std::string& text, const std::string& baseD
 bool ParseScene(const std::string& text, const std::string& baseDir, Scene* scene, std::string* error,
                 uint64_t maxFileBytes)
 {
-    Scene working;
-    SceneParser parser(baseDir, &working);
-    parser.SetMaxFileBytes(maxFileBytes);
-    if (!Feed(parser, text, baseDir, 0, error) || !parser.Finish(scene, error)) return false;
-    return true;
+    InputLines lines(text);
+    return ParseLines(lines, baseDir, "the scene text", scene, error, maxFileBytes);
 }
 
 bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error, uint64_t maxFileBytes)
 {
-    std::string text;
-    if (!ReadInputFile(path, maxFileBytes, &text, error)) return false;
-    if (!ParseScene(text, FolderOf(path), scene, error, maxFileBytes)) {
+    std::FILE* file = OpenInputFile(path, maxFileBytes, error);
+    if (!file) return false;
+    InputLines lines(file, maxFileBytes);
+    if (!ParseLines(lines, FolderOf(path), path, scene, error, maxFileBytes)) {
         *error = path + ": " + *error;
         return false;
     }
