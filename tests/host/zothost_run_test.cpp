@@ -285,4 +285,26 @@ TEST_F(ZothostRunTest, TraceOfTheDemoFollowsItsFormat)
     EXPECT_EQ(Run("--trace-summary " + trace + " --frame 9").exitCode, 1);
 }
 
+TEST_F(ZothostRunTest, TraceHoldsThePlugInsMessageBoxesInTheirPlace)
+{
+    // Without a HAL device the plug-in says so in a message box while making view 0.
+    const std::string trace = Out("trace.jsonl");
+    ASSERT_EQ(Run("--profile nohal --frames 1 --size 16x16 --out " + Out() + " --trace " + trace).exitCode, 0);
+    std::ifstream file(trace);
+    std::string line;
+    std::string enclosing;  // the innermost host call entered before the box
+    bool found = false;
+    while (std::getline(file, line) && !found) {
+        const nlohmann::json event = nlohmann::json::parse(line);
+        if (event["event"] == "enter") enclosing = event["name"];
+        if (event["event"] == "messageBox") {
+            found = true;
+            EXPECT_FALSE(event["text"].get<std::string>().empty());
+            EXPECT_EQ(event["depth"], 1);
+            EXPECT_EQ(enclosing, "ACC_MAKEVIEW");
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
 }  // namespace
