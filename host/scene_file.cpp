@@ -16,16 +16,28 @@ constexpr int kMaxIncludeDepth = 4;
 
 using Words = std::vector<std::string>;
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The words of [begin, end) before any '#', into *words (its storage is reused line after line).
+void SplitWords(const char* begin, const char* end, Words* words)
+{
+    size_t count = 0;
+    const char* p = begin;
+    while (p < end && *p != '#') {
+        while (p < end && IsBlank(*p)) ++p;
+        const char* start = p;
+        while (p < end && *p != '#' && !IsBlank(*p)) ++p;
+        if (p == start) continue;
+        if (count == words->size()) words->emplace_back();
+        (*words)[count++].assign(start, p);
+    }
+    words->resize(count);
+}
+
 Words SplitWords(const char* begin, const char* end)
 {
     Words words;
-    const char* p = begin;
-    while (p < end && *p != '#') {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
-        const char* start = p;
-        while (p < end && *p != '#' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\v' && *p != '\f') ++p;
-        if (p > start) words.emplace_back(start, p);
-    }
+    SplitWords(begin, end, &words);
     return words;
 }
 
@@ -540,6 +552,7 @@ bool Feed(SceneParser& parser, InputLines& lines, const std::string& baseDir, in
 {
     int number = 0;
     std::string text;
+    Words words;
     while (lines.Next(kMaxLineBytes, &text)) {
         ++number;
         if (text.size() > kMaxLineBytes) {
@@ -549,7 +562,7 @@ bool Feed(SceneParser& parser, InputLines& lines, const std::string& baseDir, in
         }
         const char* line = text.data();
         const size_t length = text.size();
-        const Words words = SplitWords(line, line + length);
+        SplitWords(line, line + length, &words);
         if (!words.empty() && words[0] == "include") {
             if (words.size() != 2 || depth >= kMaxIncludeDepth) {
                 *error = "line " + std::to_string(number) + ": include wants one file, at most 4 deep";
