@@ -146,7 +146,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!options.traceSummaryPath.empty()) {
-        if (PrintTraceSummary(options.traceSummaryPath, options.summaryFrame, stdout, &error)) return 0;
+        if (PrintTraceSummary(options.traceSummaryPath, options.summaryFrame, stdout, &error, options.maxInputBytes)) return 0;
         std::fprintf(stderr, "zothost: %s\n", error.c_str());
         return 1;
     }

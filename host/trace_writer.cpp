@@ -1,13 +1,15 @@
 #include "host/trace_writer.h"
 
+#include "host/input_file.h"
 #include "host/trace_names.h"
 
 #include <d3d9_standin.h>
 #include <win32_standin.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -117,7 +119,8 @@ namespace {
 
 std::string Compact(const nlohmann::ordered_json& value)
 {
-    if (value.is_object() && value.contains("name") && value.contains("value") && value.size() == 2) {
+    if (value.is_object() && value.size() == 2 && value.contains("name") && value.contains("value") &&
+        value["name"].is_string()) {
         const std::string name = value["name"].get<std::string>();
         return name.empty() ? value["value"].dump() : name;
     }
@@ -133,59 +136,86 @@ std::string Arguments(const nlohmann::ordered_json& args)
     return text;
 }
 
+// Safe reads of a trace line that may come from anywhere: a missing key is
+// null, a field of another type than expected is shown as its JSON text.
+const nlohmann::ordered_json& Field(const nlohmann::ordered_json& event, const char* key)
+{
+    static const nlohmann::ordered_json kNull;
+    const auto found = event.find(key);
+    return found == event.end() ? kNull : *found;
+}
+
+std::string Text(const nlohmann::ordered_json& event, const char* key)
+{
+    const nlohmann::ordered_json& value = Field(event, key);
+    if (value.is_string()) return value.get<std::string>();
+    return value.is_null() ? "" : Compact(value);
+}
+
 std::string SummaryLine(const nlohmann::ordered_json& event)
 {
-    const std::string type = event.value("event", "");
+    const std::string type = Text(event, "event");
     if (type == "d3d") {
-        std::string method = event.value("method", "");
+        std::string method = Text(event, "method");
         const size_t colon = method.find("::");
         if (colon != std::string::npos) method = method.substr(colon + 2);
-        std::string line = method + "(" + Arguments(event["args"]) + ") -> " + Compact(event["result"]);
-        if (event.contains("indices")) {
-            const nlohmann::ordered_json& indices = event["indices"];
+        std::string line = method + "(" + Arguments(Field(event, "args")) + ") -> " + Compact(Field(event, "result"));
+        const nlohmann::ordered_json& indices = Field(event, "indices");
+        if (indices.is_array()) {
             line += "  indices[" + std::to_string(indices.size()) + "]:";
-            for (size_t i = 0; i < indices.size() && i < 12; ++i) line += " " + indices[i].dump();
+            for (size_t i = 0; i < indices.size() && i < 12; ++i) line += " " + Compact(indices[i]);
             if (indices.size() > 12) line += " ...";
         }
         return line;
     }
-    if (type == "enter") return event.value("name", "") + " " + Arguments(event["args"]);
-    if (type == "leave") return "-> " + event.value("name", "") + " returned " + event["result"].dump();
-    if (type == "messageBox") return "MessageBox [" + event.value("caption", "") + "] " + event.value("text", "");
+    if (type == "enter") return Text(event, "name") + " " + Arguments(Field(event, "args"));
+    if (type == "leave") return "-> " + Text(event, "name") + " returned " + Compact(Field(event, "result"));
+    if (type == "messageBox") return "MessageBox [" + Text(event, "caption") + "] " + Text(event, "text");
     if (type == "iniWrite")
-        return "INI write [" + event.value("section", "") + "] " + Compact(event["key"]) + " = " +
-               Compact(event["value"]) + " in " + event.value("file", "");
-    if (type == "frame") return "=== frame " + event["frame"].dump();
-    if (type == "frameEnd") return "=== end of frame " + event["frame"].dump() + ": " + event.value("file", "");
-    return event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        return "INI write [" + Text(event, "section") + "] " + Compact(Field(event, "key")) + " = " +
+               Compact(Field(event, "value")) + " in " + Text(event, "file");
+    if (type == "frame") return "=== frame " + Compact(Field(event, "frame"));
+    if (type == "frameEnd") return "=== end of frame " + Compact(Field(event, "frame")) + ": " + Text(event, "file");
+    return Compact(event);
 }
 
 }  // namespace
 
-bool PrintTraceSummary(const std::string& path, int frame, std::FILE* out, std::string* error)
+bool PrintTraceSummary(const std::string& path, int frame, std::FILE* out, std::string* error, uint64_t maxLineBytes)
 {
-    std::ifstream file(path);
-    if (!file) {
-        *error = "cannot read the trace " + path;
-        return false;
-    }
+    // A trace may be any length; each of its lines must be within the limit.
+    std::FILE* opened = OpenInputFile(path, UINT64_MAX, error);
+    if (!opened) return false;
+    InputLines lines(opened, UINT64_MAX);
+    const size_t maxLine = static_cast<size_t>(std::min<uint64_t>(maxLineBytes, SIZE_MAX - 1));
     std::string line;
     int number = 0;
     int current = -1;  // the frame being read; -1 before the first
     bool found = frame < 0;
-    while (std::getline(file, line)) {
+    while (lines.Next(maxLine, &line)) {
         ++number;
-        const nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
-        if (event.is_discarded() || !event.is_object() || !event.contains("event")) {
-            *error = path + ": line " + std::to_string(number) + " is not a trace event";
+        if (line.size() > maxLine) {
+            *error = path + ": line " + std::to_string(number) + " is longer than " + std::to_string(maxLine) + " bytes";
             return false;
         }
-        if (event["event"] == "frame") current = event.value("frame", -1);
+        const nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
+        if (event.is_discarded() || !event.is_object() || !event.contains("event")) {
+            *error = path + ": line " + std::to_string(number) + " is not a trace event: " + QuoteStart(line);
+            return false;
+        }
+        const nlohmann::ordered_json& kind = Field(event, "event");
+        const nlohmann::ordered_json& number = Field(event, "frame");
+        if (kind == "frame" && number.is_number_integer()) current = number.get<int>();
         if (frame >= 0 && current != frame) continue;
         found = true;
-        const int depth = event.value("depth", 0);
+        const nlohmann::ordered_json& nesting = Field(event, "depth");
+        const int depth = nesting.is_number_integer() ? nesting.get<int>() : 0;
         std::fprintf(out, "%*s%s\n", 2 * (depth > 0 && depth < 40 ? depth : 0), "", SummaryLine(event).c_str());
-        if (frame >= 0 && event["event"] == "frameEnd") break;
+        if (frame >= 0 && kind == "frameEnd") break;
+    }
+    if (lines.Failed()) {
+        *error = "cannot read the trace " + path;
+        return false;
     }
     if (!found) {
         *error = path + " has no frame " + std::to_string(frame);

@@ -307,4 +307,31 @@ TEST_F(ZothostRunTest, TraceHoldsThePlugInsMessageBoxesInTheirPlace)
     EXPECT_TRUE(found);
 }
 
+TEST_F(ZothostRunTest, TraceSummaryReadsOddLinesSafely)
+{
+    const std::string odd = Write("odd.jsonl",
+                                  "{\"event\":5}\n"
+                                  "{\"event\":\"d3d\",\"args\":7,\"indices\":\"x\",\"result\":[1]}\n"
+                                  "{\"event\":\"frame\",\"frame\":\"x\",\"depth\":-4}\n"
+                                  "{\"event\":\"enter\",\"depth\":1e300}\n"
+                                  "{\"event\":\"leave\"}\n");
+    const RunResult result = Run("--trace-summary " + odd);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"NotAnObject", "[1,2]\n", "line 1 is not a trace event"},
+        {"NotJson", "{\"event\":\"frame\"}\n{oops\n", "line 2 is not a trace event"},
+        {"TooLong", "{\"event\":\"" + std::string(5000, 'x') + "\"}\n", "line 1 is longer than 1000 bytes"},
+    };
+    for (const Case& c : cases) {
+        const RunResult bad = Run("--trace-summary " + Write("bad.jsonl", c.text) + " --max-input-size 1000");
+        EXPECT_EQ(bad.exitCode, 1) << c.name;
+        EXPECT_NE(bad.output.find(c.want), std::string::npos) << c.name << ": " << bad.output.substr(0, 300);
+    }
+}
+
 }  // namespace
