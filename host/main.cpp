@@ -183,16 +183,16 @@ int main(int argc, char** argv)
         }
     }
 
+    const std::string iniPath = options.outDir + "/zothost.ini";
+    if (!SetProfilePath(iniPath)) {
+        std::fprintf(stderr, "zothost: the INI path %s must be shorter than 256 bytes\n", iniPath.c_str());
+        return 2;
+    }
     std::error_code fsError;
     std::filesystem::create_directories(options.outDir, fsError);
     if (fsError) {
         std::fprintf(stderr, "zothost: cannot create %s: %s\n", options.outDir.c_str(), fsError.message().c_str());
         return 1;
-    }
-    const std::string iniPath = options.outDir + "/zothost.ini";
-    if (!SetProfilePath(iniPath)) {
-        std::fprintf(stderr, "zothost: the INI path %s must be shorter than 256 bytes\n", iniPath.c_str());
-        return 2;
     }
     TraceWriter trace;
     if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) {
