@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -89,25 +88,38 @@ std::string FrameName(int frame, int width)
 }
 
 // The run's own INI: a copy of the user's --ini file (or empty) with the
-// scene's settings written into it; the user's file is never written.
+// scene's settings written into it; the user's file is never written. The
+// copy is made in bounded steps, never more than the size limit.
 bool PrepareRunIni(const HostOptions& options, const Scene& scene, const std::string& runIni, std::string* error)
 {
-    std::string contents;
+    std::FILE* source = nullptr;
     if (!options.iniPath.empty()) {
-        if (!ReadInputFile(options.iniPath, options.maxInputBytes, &contents, error)) return false;
         std::error_code same;
         if (std::filesystem::equivalent(options.iniPath, runIni, same)) {
             *error = "--ini " + options.iniPath + " is the run's own INI file; name a file outside " + options.outDir;
             return false;
         }
+        source = OpenInputFile(options.iniPath, options.maxInputBytes, error);
+        if (!source) return false;
     }
-    std::ofstream file(runIni, std::ios::binary | std::ios::trunc);
-    file << contents;
-    if (!file.flush()) {
-        *error = "cannot write " + runIni;
+    std::FILE* copy = std::fopen(runIni.c_str(), "wb");
+    bool copied = copy != nullptr;
+    uint64_t total = 0;
+    char chunk[65536];
+    size_t got;
+    while (copied && source && (got = std::fread(chunk, 1, sizeof(chunk), source)) > 0) {
+        total += got;
+        copied = total <= options.maxInputBytes && std::fwrite(chunk, 1, got, copy) == got;
+    }
+    if (source) {
+        copied = copied && !std::ferror(source);
+        std::fclose(source);
+    }
+    if (copy && std::fclose(copy) != 0) copied = false;
+    if (!copied) {
+        *error = "cannot copy " + options.iniPath + " to " + runIni;
         return false;
     }
-    file.close();
     WriteSceneIni(scene, runIni);
     return true;
 }
@@ -176,11 +188,12 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!options.iniPath.empty()) {
-        std::string probe;
-        if (!ReadInputFile(options.iniPath, options.maxInputBytes, &probe, &error)) {
+        std::FILE* probe = OpenInputFile(options.iniPath, options.maxInputBytes, &error);
+        if (!probe) {
             std::fprintf(stderr, "zothost: --ini: %s\n", error.c_str());
             return 2;
         }
+        std::fclose(probe);
     }
 
     const std::string iniPath = options.outDir + "/zothost.ini";
