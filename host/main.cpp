@@ -24,12 +24,6 @@
 
 namespace {
 
-#ifdef ZOTHOST_TEXTURE_LOADS_PENDING
-constexpr bool kTexturesMustLoad = false;  // the plug-in's texture loading is not built yet
-#else
-constexpr bool kTexturesMustLoad = true;
-#endif
-
 // Printable form of CHECK's strings: bytes outside ASCII as \xNN.
 std::string Printable(const char* text)
 {
@@ -238,7 +232,6 @@ int main(int argc, char** argv)
         ScenePlayerOptions playerOptions;
         playerOptions.width = width;
         playerOptions.height = height;
-        playerOptions.texturesMustLoad = kTexturesMustLoad;
         playerOptions.log = stdout;
         ScenePlayer player(scene, host.get(), playerOptions);
 

@@ -76,14 +76,8 @@ bool ScenePlayer::LoadTexture(int index, std::string* error)
     const std::vector<StandInMessageBox> boxes = StandInMessageBoxes();
     for (size_t i = boxesBefore; reason.empty() && i < boxes.size(); ++i) reason = "the plug-in said \"" + boxes[i].text + "\"";
     if (reason.empty()) reason = "ACC_LOADTEXTURE returned 0";
-    const std::string message = "texture " + texture.name + " (" + texture.file + ") was not loaded: " + reason;
-    if (m_options.texturesMustLoad) {
-        *error = message;
-        return false;
-    }
-    std::fprintf(stderr, "zothost: warning: %s; the plug-in has no texture loading yet, its cells draw untextured\n",
-                 message.c_str());
-    return true;
+    *error = "texture " + texture.name + " (" + texture.file + ") was not loaded: " + reason;
+    return false;
 }
 
 bool ScenePlayer::Start(std::string* error)

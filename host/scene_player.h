@@ -16,9 +16,6 @@
 struct ScenePlayerOptions {
     int width = 320;  // window and back buffer
     int height = 240;
-    // True: a texture the plug-in does not load is an error. False while the
-    // plug-in has no texture loading yet: a warning, the cells draw untextured.
-    bool texturesMustLoad = true;
     std::FILE* log = nullptr;  // one line per start-up call; null: quiet
 };
 

@@ -169,29 +169,37 @@ TEST_F(ZothostRunTest, FrameNamesArePaddedToTheWidthOfTheLastFrame)
 
 TEST_F(ZothostRunTest, ATextureThatDoesNotLoadNamesTheFileAndTheReason)
 {
-    const std::string scene = Write("t.scene", std::string("texture t missing.bmp\n") + kSmallScene);
-    const RunResult result = Run("--scene " + scene + " --frames 1 --out " + Out());
-    EXPECT_NE(result.output.find(m_dir + "/missing.bmp"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("No such file or directory"), std::string::npos) << result.output;
-#ifdef ZOTHOST_TEXTURE_LOADS_PENDING
-    EXPECT_EQ(result.exitCode, 0) << "until the plug-in loads textures, a failed load is a warning";
-#else
-    EXPECT_EQ(result.exitCode, 1) << result.output;
-#endif
+    Write("garbage.bmp", "not a bitmap at all");
+    mkdir((m_dir + "/folder.bmp").c_str(), 0755);
+    struct Case {
+        const char* file;
+        const char* wantReason;
+    };
+    const Case cases[] = {
+        {"missing.bmp", "No such file or directory"},
+        {"folder.bmp", "not a regular file"},
+        {"garbage.bmp", "was not loaded: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string scene = Write("t.scene", std::string("texture t ") + c.file + "\n" + kSmallScene);
+        const RunResult result = Run("--scene " + scene + " --frames 1 --out " + Out());
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_NE(result.output.find("texture t (" + m_dir + "/" + c.file + ") was not loaded"), std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find(c.wantReason), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("were not released"), std::string::npos) << result.output;
+    }
 }
 
 TEST_F(ZothostRunTest, TexturedSceneAndDemoLoadTheirTextures)
 {
-#ifdef ZOTHOST_TEXTURE_LOADS_PENDING
-    GTEST_SKIP() << "the plug-in does not load device textures yet";
-#else
     const RunResult textured =
         Run(std::string("--scene ") + MORVELAN_SOURCE_DIR + "/host/scenes/textured.scene --frames 1 --out " + Out());
     EXPECT_EQ(textured.exitCode, 0) << textured.output;
     const RunResult demo = Run("--frames 6 --device-loss 3 --out " + Out("demo"));
     EXPECT_EQ(demo.exitCode, 0) << demo.output;
     EXPECT_EQ(demo.output.find("warning"), std::string::npos) << demo.output;
-#endif
 }
 
 // The trace of a recorded demo run: every line an event with the documented
