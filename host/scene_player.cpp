@@ -25,6 +25,12 @@ std::string FileProblem(const std::string& path)
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
     if (!S_ISREG(info.st_mode)) return "not a regular file";
+    char magic[2] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::strerror(errno);
+    const size_t got = std::fread(magic, 1, sizeof(magic), file);
+    std::fclose(file);
+    if (got < 2 || magic[0] != 'B' || magic[1] != 'M') return "not a BMP file (it does not start with \"BM\")";
     return "";
 }
 

@@ -178,7 +178,7 @@ TEST_F(ZothostRunTest, ATextureThatDoesNotLoadNamesTheFileAndTheReason)
     const Case cases[] = {
         {"missing.bmp", "No such file or directory"},
         {"folder.bmp", "not a regular file"},
-        {"garbage.bmp", "was not loaded: "},
+        {"garbage.bmp", "not a BMP file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
