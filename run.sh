@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 JOBS=${JOBS:-$(nproc)}
-BASE_PACKAGES="build-essential cmake pkg-config libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtest-dev googletest libbenchmark-dev libstb-dev libsquish-dev libcli11-dev nlohmann-json3-dev python3 python3-pil"
+BASE_PACKAGES="build-essential cmake pkg-config ccache libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtest-dev googletest libbenchmark-dev libstb-dev libsquish-dev libcli11-dev nlohmann-json3-dev python3 python3-pil"
 M32_PACKAGES="g++-multilib qemu-user libpng-dev:i386 libjpeg62-turbo-dev:i386 zlib1g-dev:i386"
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
@@ -27,10 +27,17 @@ ensure_packages() {
 }
 
 # build DIR [CMAKE ARGS...]: configures (once) and builds DIR.
+# Objects are shared through ccache between build folders and clones of the
+# repository (paths are taken relative to the repository's root).
 build() {
   local dir=$1; shift
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR="$PWD"
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
   if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$dir" "$@" >/dev/null
+    cmake -S . -B "$dir" "${launcher[@]}" "$@" >/dev/null
   fi
   cmake --build "$dir" -j "$JOBS"
 }
