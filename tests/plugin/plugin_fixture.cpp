@@ -63,7 +63,10 @@ void PluginTest::SetUp()
 
 void PluginTest::TearDown()
 {
+    // The host deletes its textures before it ends the plug-in.
+    for (tagZOTTEXTURE& slot : m_zot->textures) ACC_DELETETEXTURE(Zot(), &slot);
     END(Zot());
+    for (const std::string& file : m_files) std::remove(file.c_str());
     ResetPluginStateForTesting();
     s_current = nullptr;
     StandInDestroyWindow(m_window);
@@ -85,6 +88,20 @@ std::string PluginTest::ReadIni(const char* section, const char* key)
     char value[256] = {};
     GetPrivateProfileStringA(section, key, "", value, sizeof(value), m_iniPath.c_str());
     return value;
+}
+
+std::string PluginTest::WriteTestFile(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = m_dir + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    m_files.push_back(path);
+    return path;
+}
+
+void PluginTest::SetFileName(tagZOTTEXTURE& record, const std::string& path)
+{
+    std::snprintf(record.fileName, sizeof(record.fileName), "%s", path.c_str());
 }
 
 void PluginTest::StartWithViewZero(int batchTriangles, int x0, int y0)
@@ -139,5 +156,5 @@ int PluginTest::ReloadTextureProc(tagZOT* zot, tagZOTTEXTURE* texture)
 {
     const long slot = static_cast<long>(texture - zot->textures);
     s_current->m_callbackLog.push_back("reload " + std::to_string(slot));
-    return 1;
+    return s_current->m_callbacksReenter ? ACC_LOADTEXTURE(zot, texture) : 1;
 }

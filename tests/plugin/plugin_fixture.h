@@ -37,6 +37,10 @@ protected:
     std::string ReadIni(const char* section, const char* key);
     // START, then view 0 (kWidth x kHeight at (x0, y0)) with `batchTriangles`.
     void StartWithViewZero(int batchTriangles = 4, int x0 = 0, int y0 = 0);
+    // Writes `bytes` as file `name` of the test's folder (removed by TearDown); returns its path.
+    std::string WriteTestFile(const std::string& name, const std::vector<uint8_t>& bytes);
+    // Puts `path` into the record's fileName.
+    static void SetFileName(tagZOTTEXTURE& record, const std::string& path);
     // Starts recording device calls with an empty log.
     static void RecordCalls();
     // The recorded calls whose method starts with `prefix`.
@@ -51,7 +55,9 @@ protected:
 
     // What the host callbacks saw, in order.
     std::vector<std::string> m_callbackLog;
+    // The callbacks make, release and load again through the entry points, as the host does.
     bool m_callbacksReenter = true;
+    std::vector<std::string> m_files;
 
 private:
     static int MakeViewProc(tagZOT* zot, int view);

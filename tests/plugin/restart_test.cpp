@@ -2,6 +2,8 @@
 // and a thousand restart cycles that leave nothing behind.
 #include "plugin_fixture.h"
 
+#include "test_bitmap.h"
+
 #include "plugin/device_textures.h"
 
 using RestartTest = PluginTest;
@@ -92,18 +94,28 @@ TEST_F(RestartTest, LoadedTextureIsRebuiltWithoutCallbackAndTheLostOneReleased)
     StartWithViewZero(4);
     tagZOTTEXTURE& slot = m_zot->textures[6];
     slot.inUse = 1;
-    ASSERT_EQ(g_pluginState.device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &slot.texture, nullptr),
-              S_OK);
+    SetFileName(slot, WriteTestFile("bricks.bmp", EncodeBitmap24(8, 4, [](int x, int) {
+                                        return Bgr{static_cast<uint8_t>(x * 30), 0, 0};
+                                    })));
+    ASSERT_EQ(ACC_LOADTEXTURE(Zot(), &slot), 1);
     IDirect3DTexture9* lost = slot.texture;
+    ASSERT_EQ(lost->GetLevelCount(), 1u);
     RESTART(Zot(), 0);
     m_callbackLog.clear();
     RESTART(Zot(), 1);
     EXPECT_EQ(m_callbackLog, (std::vector<std::string>{"make 0"}));
+    // Rebuilt from the kept image on the new device, with a full chain (8 x 4 down to 1 x 1).
+    ASSERT_NE(slot.texture, nullptr);
     EXPECT_NE(slot.texture, lost);
-    // The lost device is gone with its texture: one device, and at most the rebuilt texture.
+    EXPECT_EQ(slot.texture->GetLevelCount(), 4u);
+    IDirect3DDevice9* owner = nullptr;
+    ASSERT_EQ(slot.texture->GetDevice(&owner), S_OK);
+    EXPECT_EQ(owner, g_pluginState.device);
+    owner->Release();
+    // The lost device is gone with its texture: one device and the rebuilt texture.
     const D3DStandInLiveCounts live = D3DStandInLiveObjects();
     EXPECT_EQ(live.devices, 1) << D3DStandInDescribeLive();
-    EXPECT_EQ(live.textures, slot.texture ? 1 : 0) << D3DStandInDescribeLive();
+    EXPECT_EQ(live.textures, 1) << D3DStandInDescribeLive();
     ACC_DELETETEXTURE(Zot(), &slot);
 }
 

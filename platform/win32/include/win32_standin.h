@@ -40,6 +40,11 @@ StandInWindowPixels StandInGetWindowPixels(HWND window);
 bool StandInSaveWindowPng(HWND window, const char* path);  // 8-bit RGB PNG
 int StandInLiveWindowCount();
 
+// --- Global memory ---------------------------------------------------------------
+// Blocks from GlobalAlloc not yet freed by GlobalFree (the table that checks
+// GlobalFree keeps them reachable, so a leak checker would not see them).
+int StandInLiveGlobalBlockCount();
+
 // --- Processor ------------------------------------------------------------------
 // GetSystemInfo and IsProcessorFeaturePresent answer from the real processor
 // (cpuid) unless an override is set; null restores the real answers.

@@ -2,6 +2,7 @@
 // address, as on Windows. Live blocks are tracked so that freeing an unknown
 // or already freed block fails instead of corrupting the heap.
 #include <windows.h>
+#include <win32_standin.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,3 +64,10 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL hMem)
 }
 
 }  // extern "C"
+
+int StandInLiveGlobalBlockCount()
+{
+    BlockTable& table = Blocks();
+    std::lock_guard<std::mutex> guard(table.lock);
+    return static_cast<int>(table.live.size());
+}

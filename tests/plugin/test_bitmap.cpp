@@ -1,0 +1,86 @@
+#include "test_bitmap.h"
+
+#include <algorithm>
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    Put16(out, at, v & 0xFFFF);
+    Put16(out, at + 2, v >> 16);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeBitmap(const BgrRows& image, int bitCount, bool topDown, int paletteEntries)
+{
+    const int height = static_cast<int>(image.size());
+    const int width = static_cast<int>(image[0].size());
+    std::vector<Bgr> palette;
+    if (bitCount <= 8) {
+        for (const auto& row : image)
+            for (const Bgr& pixel : row)
+                if (std::find(palette.begin(), palette.end(), pixel) == palette.end()) palette.push_back(pixel);
+        const size_t entries = paletteEntries ? paletteEntries : size_t{1} << bitCount;
+        palette.resize(entries, Bgr{0, 0, 0});
+    }
+    const size_t stride = (static_cast<size_t>(width) * bitCount + 31) / 32 * 4;
+    const size_t pixelOffset = 54 + 4 * palette.size();
+    std::vector<uint8_t> out(pixelOffset + stride * height, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    Put32(out, 2, static_cast<uint32_t>(out.size()));
+    Put32(out, 10, static_cast<uint32_t>(pixelOffset));
+    Put32(out, 14, 40);
+    Put32(out, 18, static_cast<uint32_t>(width));
+    Put32(out, 22, static_cast<uint32_t>(topDown ? -height : height));
+    Put16(out, 26, 1);
+    Put16(out, 28, static_cast<uint32_t>(bitCount));
+    Put32(out, 34, static_cast<uint32_t>(stride * height));
+    Put32(out, 46, paletteEntries ? static_cast<uint32_t>(paletteEntries) : 0);
+    for (size_t i = 0; i < palette.size(); ++i) {
+        out[54 + 4 * i] = palette[i].b;
+        out[54 + 4 * i + 1] = palette[i].g;
+        out[54 + 4 * i + 2] = palette[i].r;
+    }
+    for (int k = 0; k < height; ++k) {
+        const std::vector<Bgr>& row = image[topDown ? k : height - 1 - k];
+        uint8_t* dst = out.data() + pixelOffset + stride * k;
+        for (int x = 0; x < width; ++x) {
+            const Bgr& p = row[x];
+            switch (bitCount) {
+            case 1:
+            case 4:
+            case 8: {
+                const int index = static_cast<int>(std::find(palette.begin(), palette.end(), p) - palette.begin());
+                const int bit = x * bitCount;
+                dst[bit / 8] |= static_cast<uint8_t>(index << (8 - bitCount - bit % 8));
+                break;
+            }
+            case 16:
+                Put16(out, dst - out.data() + 2 * x, ((p.r >> 3) << 10) | ((p.g >> 3) << 5) | (p.b >> 3));
+                break;
+            default: {
+                uint8_t* q = dst + x * (bitCount / 8);
+                q[0] = p.b;
+                q[1] = p.g;
+                q[2] = p.r;
+                if (bitCount == 32) q[3] = 0x5A;  // unused: must not become alpha
+            }
+            }
+        }
+    }
+    return out;
+}
+
+uint32_t ReadLe32(const void* bytes, size_t offset)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(bytes) + offset;
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
