@@ -2,6 +2,7 @@
 // and prepares the colour key.
 #include "pixel/codec_factory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,9 +54,12 @@ bool ExtentAddressable(const SurfaceRegion& region)
     if (columnsEnd * unit.bytes > UINT32_MAX) return false;
     if (rows > 1 && region.RowPitch < rowBytes) return false;
     if (e.Back - e.Front > 1 && region.SlicePitch < (rows - 1) * region.RowPitch + rowBytes) return false;
-    const uint64_t last = uint64_t{e.Back - 1} * region.SlicePitch + (rowsEnd - 1) * region.RowPitch +
-                          columnsEnd * unit.bytes;
-    return last <= static_cast<uint64_t>(PTRDIFF_MAX) && last <= SIZE_MAX;
+    // Each term is below 2^64 and the limit below 2^63, so no sum wraps.
+    const uint64_t limit = std::min<uint64_t>(PTRDIFF_MAX, SIZE_MAX);
+    const uint64_t slices = uint64_t{e.Back - 1} * region.SlicePitch;
+    const uint64_t rowsBytes = (rowsEnd - 1) * region.RowPitch;
+    if (slices > limit || rowsBytes > limit) return false;
+    return slices + rowsBytes + columnsEnd * unit.bytes <= limit;
 }
 
 }  // namespace

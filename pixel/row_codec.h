@@ -83,11 +83,10 @@ protected:
     // Start of row y of slice z (per-pixel codecs).
     uint8_t* RowAddress(uint32_t y, uint32_t z) const
     {
-        // An empty region may come without memory; its rows have no bytes.
-        if (m_bits == nullptr) return nullptr;
         return m_bits + size_t(y) * m_rowPitch + size_t(z) * m_slicePitch;
     }
-    bool RowInBox(uint32_t y, uint32_t z) const { return y < m_height && z < m_depth; }
+    // A box without columns has no row to address (and may have no memory).
+    bool RowInBox(uint32_t y, uint32_t z) const { return m_width != 0 && y < m_height && z < m_depth; }
 
     // Store steps 1 and 2: domain conversion and gamma encoding into the
     // scratch row when needed; returns the row to quantise from.
