@@ -27,9 +27,10 @@ constexpr uint32_t kSpecialCounts[] = {
     DEFAULT_VALUE, DEFAULT_EXACT, MATCH_FILE, 0, 1, 2, 3, 4, 5, 7, 8, 16, 33, 64, 255, 256,
     0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x10001, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFCu,
 };
-// Adapter size limits; kept small so that an input never asks for more
-// memory than the fuzzer's limit.
-constexpr UINT kMaxSizes[] = {1, 2, 3, 4, 8, 16, 33, 64, 256, 1024};
+// Adapter size limits and the largest file; kept small so that an input
+// runs in milliseconds (the reader target covers large files).
+constexpr UINT kMaxSizes[] = {1, 2, 3, 4, 8, 16, 33, 64, 100, 256};
+constexpr size_t kMaxFileBytes = size_t{1} << 17;
 constexpr DWORD kCapsBits[] = {
     D3DPTEXTURECAPS_POW2, D3DPTEXTURECAPS_SQUAREONLY, D3DPTEXTURECAPS_NONPOW2CONDITIONAL, D3DPTEXTURECAPS_ALPHA,
     D3DPTEXTURECAPS_MIPMAP, D3DPTEXTURECAPS_CUBEMAP, D3DPTEXTURECAPS_VOLUMEMAP, D3DPTEXTURECAPS_ALPHAPALETTE,
@@ -154,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool wantInfo = in.ConsumeBool();
     const bool wantPalette = in.ConsumeBool();
     std::vector<uint8_t> file = in.ConsumeRemainingBytes<uint8_t>();
-    if (file.empty()) {
+    if (file.empty() || file.size() > kMaxFileBytes) {
         return 0;
     }
 
