@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 JOBS=${JOBS:-$(nproc)}
-BASE_PACKAGES="build-essential cmake pkg-config libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtest-dev googletest libbenchmark-dev libstb-dev"
+BASE_PACKAGES="build-essential cmake pkg-config libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtest-dev googletest libbenchmark-dev libstb-dev python3-pil"
 M32_PACKAGES="g++-multilib qemu-user libpng-dev:i386 libjpeg62-turbo-dev:i386 zlib1g-dev:i386"
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 

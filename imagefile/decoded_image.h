@@ -7,6 +7,7 @@
 #include <d3d9.h>
 
 #include "imagefile/image_info.h"
+#include "imagefile/read_report.h"
 #include "pixel/pixel_format.h"
 
 // "AL16" becomes D3DFMT_A8L8, " R16" becomes D3DFMT_A16B16G16R16, anything else is unchanged.
@@ -26,12 +27,19 @@ public:
     // Decodes `size` bytes at `data` into this (empty) root by offering them to the
     // nine readers in a fixed order. 0 on success and `info` (if not null) filled;
     // D3DERR_INVALIDCALL for null or empty data; ERR_UNRECOGNIZED_IMAGE when no
-    // reader accepts the bytes (the node is then left empty).
+    // reader accepts the bytes (the node is then left empty), whatever the
+    // readers' reasons were. The default DecodeLimits apply.
     HRESULT ReadFile(const void* data, uint32_t size, ImageInfo* info);
+    // The same, and `report` (if not null) says why the data was accepted or
+    // refused; `limits` (null: the defaults) is the decoded-size budget. Never
+    // throws: an allocation failure is reported as ReadResult::OutOfMemory.
+    HRESULT ReadFile(const void* data, uint32_t size, ImageInfo* info, ReadReport* report,
+                     const DecodeLimits* limits = nullptr);
 
-    // The container readers, each called on an empty root: 0 when the reader
-    // accepted and decoded the data, E_FAIL or E_OUTOFMEMORY otherwise. On failure
-    // they may leave partial state that Release() removes.
+    // The container readers as single entries into the reader table, each called
+    // on an empty root with the default limits: 0 when the reader accepted and
+    // decoded the data, E_FAIL or E_OUTOFMEMORY otherwise. A failed reader's
+    // partial state is released.
     HRESULT ReadBmp(const void* data, uint32_t size);
     HRESULT ReadDib(const void* data, uint32_t size);
     HRESULT ReadTga(const void* data, uint32_t size);
@@ -76,3 +84,12 @@ public:
     DecodedImage* nextLevel = nullptr;       // owned: next smaller level of this face
     DecodedImage* nextFace = nullptr;        // owned, top-level nodes only: the next face
 };
+
+// Reads only the headers of `size` bytes at `data` and fills `info` exactly as
+// ReadFile would for a file it accepts, with the same results, reports and
+// limits, without allocating or decoding pixels. (BMP files of 32 bits and TGA
+// files of 16 bits are scanned for a nonzero alpha bit, which decides their
+// format.) Pixel data that is corrupt past the headers is not noticed, so a
+// file may pass here that ReadFile refuses.
+HRESULT ReadImageInfo(const void* data, uint32_t size, ImageInfo* info, ReadReport* report = nullptr,
+                      const DecodeLimits* limits = nullptr);

@@ -1,11 +1,12 @@
 // BMP files and bare DIBs: core and info headers, colour tables, 1 to 32 bits
-// per pixel, RLE8/RLE4 and bit fields.
+// per pixel, RLE8/RLE4 and bit fields (in the header, or after a 40-byte one).
 #include <cstdint>
 #include <cstring>
 
 #include "imagefile/byte_reader.h"
 #include "imagefile/checked_size.h"
 #include "imagefile/decoded_image.h"
+#include "imagefile/image_readers.h"
 #include "imagefile/read_result.h"
 
 namespace {
@@ -19,6 +20,7 @@ enum class BmpCompression : uint32_t {
     Rle8 = 1,
     Rle4 = 2,
     BitFields = 3,
+    AlphaBitFields = 6,
 };
 
 // RLE data may skip whole rows with delta codes, so the output it describes can
@@ -38,6 +40,7 @@ struct DibHeader {
     uint32_t greenMask = 0;
     uint32_t blueMask = 0;
     uint32_t alphaMask = 0;
+    uint32_t maskBytes = 0;  // masks stored after a 40-byte header, before the colour table
 };
 
 // Formats for explicit bit-field masks. Columns: bit count, red, green, blue and
@@ -73,14 +76,24 @@ constexpr BitFieldFormat kBitFieldFormats[] = {
     {32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000, D3DFMT_A2B10G10R10, 0},
 };
 
-ReadResult ParseDibHeader(const uint8_t* data, uint32_t size, DibHeader* h)
+bool IsBitFields(uint32_t compression)
+{
+    return compression == static_cast<uint32_t>(BmpCompression::BitFields) ||
+           compression == static_cast<uint32_t>(BmpCompression::AlphaBitFields);
+}
+
+// Byte counts in reasons are counted from the start of the file: `base` is
+// the length of the file header before the DIB (0 for a bare DIB).
+ReadResult ParseDibHeader(ReadContext& context, const uint8_t* data, uint32_t size, uint32_t base, DibHeader* h)
 {
     if (size < 4) {
-        return ReadResult::Truncated;
+        return context.Fail(ReadResult::Truncated, "header truncated (needs %u bytes, has %u)", base + 4,
+                            base + size);
     }
     h->headerSize = LoadLe32(data);
     if (h->headerSize > size) {
-        return ReadResult::Truncated;
+        return context.Fail(ReadResult::Truncated, "header truncated (needs %llu bytes, has %u)",
+                            static_cast<unsigned long long>(uint64_t{base} + h->headerSize), base + size);
     }
     if (h->headerSize == kCoreHeaderBytes) {
         h->width = static_cast<int16_t>(LoadLe16(data + 4));
@@ -90,7 +103,7 @@ ReadResult ParseDibHeader(const uint8_t* data, uint32_t size, DibHeader* h)
         return ReadResult::Ok;
     }
     if (h->headerSize < kInfoHeaderBytes) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "header size %u is neither 12 nor at least 40", h->headerSize);
     }
     h->width = static_cast<int32_t>(LoadLe32(data + 4));
     h->height = static_cast<int32_t>(LoadLe32(data + 8));
@@ -98,13 +111,27 @@ ReadResult ParseDibHeader(const uint8_t* data, uint32_t size, DibHeader* h)
     h->bitCount = LoadLe16(data + 14);
     h->compression = LoadLe32(data + 16);
     h->colorsUsed = LoadLe32(data + 32);
-    if (h->compression == static_cast<uint32_t>(BmpCompression::BitFields) && h->headerSize >= 52) {
-        h->redMask = LoadLe32(data + 40);
-        h->greenMask = LoadLe32(data + 44);
-        h->blueMask = LoadLe32(data + 48);
-        if (h->headerSize >= 56) {
-            h->alphaMask = LoadLe32(data + 52);
+    if (!IsBitFields(h->compression)) {
+        return ReadResult::Ok;
+    }
+    // A 40-byte header keeps its masks where the colour table would start,
+    // three of them, or four with alpha bit fields; the colour table follows.
+    // Longer headers hold them at the same offsets inside the header.
+    if (h->headerSize == kInfoHeaderBytes) {
+        bool withAlpha = h->compression == static_cast<uint32_t>(BmpCompression::AlphaBitFields);
+        h->maskBytes = withAlpha ? 16 : 12;
+        if (size - kInfoHeaderBytes < h->maskBytes) {
+            return context.Fail(ReadResult::Truncated, "bit-field masks truncated (needs %u bytes, has %u)",
+                                base + kInfoHeaderBytes + h->maskBytes, base + size);
         }
+    } else if (h->headerSize < 52) {
+        return ReadResult::Ok;
+    }
+    h->redMask = LoadLe32(data + 40);
+    h->greenMask = LoadLe32(data + 44);
+    h->blueMask = LoadLe32(data + 48);
+    if (h->headerSize >= 56 || h->maskBytes == 16) {
+        h->alphaMask = LoadLe32(data + 52);
     }
     return ReadResult::Ok;
 }
@@ -152,7 +179,8 @@ void DecodeMaskRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t by
 // Run-length decoding of RLE8 and RLE4 into one index byte per pixel.
 // Positions are signed offsets into the output so that deltas can never form an
 // out-of-range pointer; every write is checked against [0, end).
-ReadResult DecodeRle(ByteReader& src, uint8_t* out, int64_t end, int64_t rowPitch, bool bottomUp, bool rle4)
+ReadResult DecodeRle(ReadContext& context, ByteReader& src, uint8_t* out, int64_t end, int64_t rowPitch,
+                     bool bottomUp, bool rle4)
 {
     int64_t rowStep = bottomUp ? -rowPitch : rowPitch;
     int64_t rowStart = bottomUp ? end - rowPitch : 0;
@@ -164,11 +192,11 @@ ReadResult DecodeRle(ByteReader& src, uint8_t* out, int64_t end, int64_t rowPitc
         uint8_t count = 0;
         uint8_t value = 0;
         if (!src.ReadU8(&count) || !src.ReadU8(&value)) {
-            return ReadResult::Truncated;
+            return context.Fail(ReadResult::Truncated, "run-length data truncated");
         }
         if (count > 0) {
             if (cursor < 0 || cursor > end - count) {
-                return ReadResult::Bad;
+                return context.Fail(ReadResult::Bad, "a run leaves the image");
             }
             for (uint32_t i = 0; i < count; ++i) {
                 out[cursor + i] = rle4 ? static_cast<uint8_t>((i & 1) == 0 ? value >> 4 : value & 0xF) : value;
@@ -183,17 +211,17 @@ ReadResult DecodeRle(ByteReader& src, uint8_t* out, int64_t end, int64_t rowPitc
             uint8_t dx = 0;
             uint8_t dy = 0;
             if (!src.ReadU8(&dx) || !src.ReadU8(&dy)) {
-                return ReadResult::Truncated;
+                return context.Fail(ReadResult::Truncated, "run-length data truncated");
             }
             cursor += dx + dy * rowStep;
         } else {
             uint32_t runBytes = rle4 ? (value + 1u) / 2u : value;
             if (cursor < 0 || cursor > end - value) {
-                return ReadResult::Bad;
+                return context.Fail(ReadResult::Bad, "a run leaves the image");
             }
             const uint8_t* run = src.Take(runBytes);
             if (run == nullptr) {
-                return ReadResult::Truncated;
+                return context.Fail(ReadResult::Truncated, "run-length data truncated");
             }
             for (uint32_t i = 0; i < value; ++i) {
                 out[cursor + i] = rle4 ? static_cast<uint8_t>((i & 1) == 0 ? run[i / 2] >> 4 : run[i / 2] & 0xF)
@@ -212,22 +240,27 @@ ReadResult DecodeRle(ByteReader& src, uint8_t* out, int64_t end, int64_t rowPitc
     }
 }
 
-ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
+// `fileOffset` is the pixel offset of a BMP file header, counted from the start
+// of the DIB, or 0 for a bare DIB (and for a file header that gives 0); `base`
+// is the length of that file header (0 for a bare DIB).
+ReadResult ReadDibImage(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size,
+                        int64_t fileOffset, uint32_t base)
 {
     DibHeader h;
-    ReadResult parsed = ParseDibHeader(data, size, &h);
+    ReadResult parsed = ParseDibHeader(context, data, size, base, &h);
     if (parsed != ReadResult::Ok) {
         return parsed;
     }
     // Zero or negative widths and zero heights describe no image.
     if (h.width <= 0 || h.height == 0) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "no image (%lld x %lld)", static_cast<long long>(h.width),
+                            static_cast<long long>(h.height));
     }
     bool topDown = h.height < 0;
     uint64_t absHeight = static_cast<uint64_t>(topDown ? -h.height : h.height);
     uint32_t width = static_cast<uint32_t>(h.width);
     if (absHeight > UINT32_MAX) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "height %lld out of range", static_cast<long long>(h.height));
     }
     uint32_t height = static_cast<uint32_t>(absHeight);
 
@@ -237,28 +270,37 @@ ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     if (entryCount == 0 && h.bitCount <= 8) {
         entryCount = 1ull << h.bitCount;
     }
-    uint64_t pixelOffset = h.headerSize + entryCount * entrySize;
-    if (pixelOffset > size) {
-        return ReadResult::Truncated;
+    uint64_t tableStart = uint64_t{h.headerSize} + h.maskBytes;
+    uint64_t tableEnd = tableStart + entryCount * entrySize;
+    if (tableEnd > size) {
+        return context.Fail(ReadResult::Truncated, "colour table truncated (needs %llu bytes, has %u)",
+                            static_cast<unsigned long long>(base + tableEnd), base + size);
     }
     if (h.planes != 1) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "plane count %u is not 1", h.planes);
     }
 
     // Choose the format.
     auto compression = static_cast<BmpCompression>(h.compression);
-    if (h.compression > 3) {
-        return ReadResult::Unsupported;
+    if (h.compression > 3 && !(h.compression == static_cast<uint32_t>(BmpCompression::AlphaBitFields) &&
+                               h.headerSize == kInfoHeaderBytes)) {
+        return context.Fail(ReadResult::Unsupported, "unsupported compression %u", h.compression);
     }
     D3DFORMAT format = D3DFMT_UNKNOWN;
     uint32_t dataShift = 0;
     bool maskDecoder = false;
-    if (compression == BmpCompression::BitFields) {
-        if (h.headerSize < 52) {
-            return ReadResult::Unsupported;
+    if (IsBitFields(h.compression)) {
+        if (h.headerSize < 52 && h.maskBytes == 0) {
+            return context.Fail(ReadResult::Unsupported, "bit fields in a %u-byte header", h.headerSize);
         }
         if (h.bitCount != 16 && h.bitCount != 24 && h.bitCount != 32) {
-            return ReadResult::Unsupported;
+            return context.Fail(ReadResult::Unsupported, "bit fields at %u bits per pixel", h.bitCount);
+        }
+        // Masks after a 40-byte header describe every colour channel; a colour
+        // that has no bits is refused rather than guessed.
+        if (h.maskBytes != 0 && (h.redMask == 0 || h.greenMask == 0 || h.blueMask == 0)) {
+            return context.Fail(ReadResult::Bad, "bit-field mask of zero (red 0x%X, green 0x%X, blue 0x%X)",
+                                h.redMask, h.greenMask, h.blueMask);
         }
         for (const BitFieldFormat& row : kBitFieldFormats) {
             if (row.bitCount == h.bitCount && row.red == h.redMask && row.green == h.greenMask &&
@@ -289,15 +331,17 @@ ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
             format = D3DFMT_X8R8G8B8;
             break;
         default:
-            return ReadResult::Unsupported;
+            return context.Fail(ReadResult::Unsupported, "unsupported bit count %u", h.bitCount);
         }
         // Runs are one index byte per pixel; they only make sense for the bit
         // count they were defined for, and never for top-down rows.
         if (compression == BmpCompression::Rle8 && (h.bitCount != 8 || topDown)) {
-            return ReadResult::Bad;
+            return context.Fail(ReadResult::Bad, "RLE8 with %u bits per pixel%s", h.bitCount,
+                                topDown ? " and top-down rows" : "");
         }
         if (compression == BmpCompression::Rle4 && (h.bitCount != 4 || topDown)) {
-            return ReadResult::Bad;
+            return context.Fail(ReadResult::Bad, "RLE4 with %u bits per pixel%s", h.bitCount,
+                                topDown ? " and top-down rows" : "");
         }
     }
 
@@ -309,41 +353,42 @@ ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     uint64_t decodedRowBytes64 = (h.bitCount < 8) ? width : maskDecoder ? uint64_t{width} * 16 : storedRowBytes64;
     uint64_t rowPitch64 = (decodedRowBytes64 + 3) & ~uint64_t{3};
     uint64_t imageBytes64 = rowPitch64 * height;
+    ReadResult budget = context.CheckBudget(width, height, 1, imageBytes64);
+    if (budget != ReadResult::Ok) {
+        return budget;
+    }
     if (storedStride64 > UINT32_MAX || rowPitch64 > UINT32_MAX || imageBytes64 > UINT32_MAX) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", width, height);
     }
     uint32_t storedRowBytes = static_cast<uint32_t>(storedRowBytes64);
     uint32_t storedStride = static_cast<uint32_t>(storedStride64);
     uint32_t rowPitch = static_cast<uint32_t>(rowPitch64);
     uint32_t imageBytes = static_cast<uint32_t>(imageBytes64);
 
+    // The pixels follow the colour table, unless the file header's pixel
+    // offset points at or after its end and leaves room for them (a gap
+    // between table and pixels); an offset of 0 or inside the headers is not
+    // trusted.
     bool runLength = compression == BmpCompression::Rle8 || compression == BmpCompression::Rle4;
+    uint64_t pixelBytes = (uint64_t{height} - 1) * storedStride + storedRowBytes;
+    uint64_t pixelOffset = tableEnd;
+    if (fileOffset > 0 && static_cast<uint64_t>(fileOffset) >= tableEnd &&
+        (runLength ? static_cast<uint64_t>(fileOffset) < size : fileOffset + pixelBytes <= size)) {
+        pixelOffset = static_cast<uint64_t>(fileOffset);
+    }
     const uint8_t* rows = data + pixelOffset;
-    uint64_t needed = pixelOffset + (uint64_t{height} - 1) * storedStride + storedRowBytes;
+    uint64_t needed = pixelOffset + pixelBytes;
     if (!runLength) {
         if (needed > size) {
-            return ReadResult::Truncated;
+            return context.Fail(ReadResult::Truncated, "pixel data truncated (needs %llu bytes, has %u)",
+                                static_cast<unsigned long long>(base + needed), base + size);
         }
     } else if (!FitsDecodeBudget(imageBytes, size - pixelOffset, kRleDecodeRatio)) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "%u x %u pixels from %llu bytes of run-length data", width, height,
+                            static_cast<unsigned long long>(size - pixelOffset));
     }
 
-    if (format == D3DFMT_P8) {
-        PALETTEENTRY* palette = node->AllocatePalette();
-        if (palette == nullptr) {
-            return ReadResult::OutOfMemory;
-        }
-        const uint8_t* table = data + h.headerSize;
-        for (uint32_t i = 0; i < 256; ++i) {
-            if (i < entryCount) {
-                const uint8_t* e = table + i * entrySize;
-                palette[i] = PALETTEENTRY{e[2], e[1], e[0], 255};
-            } else {
-                palette[i] = PALETTEENTRY{255, 255, 255, 255};
-            }
-        }
-    }
-
+    // A 32-bit image without masks has alpha only when some fourth byte is set.
     if (compression == BmpCompression::Rgb && format == D3DFMT_X8R8G8B8) {
         for (uint32_t y = 0; y < height && format == D3DFMT_X8R8G8B8; ++y) {
             const uint8_t* row = rows + uint64_t{y} * storedStride;
@@ -362,6 +407,25 @@ ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     node->depth = 1;
     node->rowPitch = rowPitch;
     node->slicePitch = 0;
+    if (context.HeaderOnly()) {
+        return ReadResult::Ok;
+    }
+
+    if (format == D3DFMT_P8) {
+        PALETTEENTRY* palette = node->AllocatePalette();
+        if (palette == nullptr) {
+            return context.Fail(ReadResult::OutOfMemory, "out of memory for the palette");
+        }
+        const uint8_t* table = data + tableStart;
+        for (uint32_t i = 0; i < 256; ++i) {
+            if (i < entryCount) {
+                const uint8_t* e = table + i * entrySize;
+                palette[i] = PALETTEENTRY{e[2], e[1], e[0], 255};
+            } else {
+                palette[i] = PALETTEENTRY{255, 255, 255, 255};
+            }
+        }
+    }
 
     // Top-down rows that need no expansion are used where they lie. The layout
     // whose colour sits one byte higher is shifted only when the file holds the
@@ -376,12 +440,12 @@ ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     // pages that no run touches untouched.
     uint8_t* out = node->AllocatePixels(imageBytes, runLength);
     if (out == nullptr) {
-        return ReadResult::OutOfMemory;
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", imageBytes);
     }
     if (runLength) {
         ByteReader src(data, size);
         src.Seek(static_cast<uint32_t>(pixelOffset));
-        return DecodeRle(src, out, imageBytes, rowPitch, !topDown, compression == BmpCompression::Rle4);
+        return DecodeRle(context, src, out, imageBytes, rowPitch, !topDown, compression == BmpCompression::Rle4);
     }
 
     MaskChannel channels[4];
@@ -417,20 +481,37 @@ ReadResult ReadDibImage(DecodedImage* node, const uint8_t* data, uint32_t size)
 
 }  // namespace
 
-HRESULT DecodedImage::ReadBmp(const void* data, uint32_t size)
+bool ProbeBmp(const uint8_t* data, uint32_t size)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    if (bytes == nullptr || size < kFileHeaderBytes || bytes[0] != 'B' || bytes[1] != 'M' ||
-        LoadLe32(bytes + 2) > size) {
-        return E_FAIL;
-    }
-    return ReadDib(bytes + kFileHeaderBytes, size - kFileHeaderBytes);
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
 }
 
-HRESULT DecodedImage::ReadDib(const void* data, uint32_t size)
+bool ProbeDib(const uint8_t* data, uint32_t size)
 {
-    if (data == nullptr) {
-        return E_FAIL;
+    if (size < 4) {
+        return false;
     }
-    return ToHresult(ReadDibImage(this, static_cast<const uint8_t*>(data), size));
+    uint32_t headerSize = LoadLe32(data);
+    return headerSize <= size && (headerSize == kCoreHeaderBytes || headerSize >= kInfoHeaderBytes);
+}
+
+ReadResult DecodeBmp(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
+{
+    if (size < kFileHeaderBytes) {
+        return context.Fail(ReadResult::Truncated, "file header truncated (needs %u bytes, has %u)",
+                            kFileHeaderBytes, size);
+    }
+    uint32_t fileSize = LoadLe32(data + 2);
+    if (fileSize > size) {
+        return context.Fail(ReadResult::Truncated, "file truncated (file header says %u bytes, has %u)", fileSize,
+                            size);
+    }
+    uint32_t pixelOffset = LoadLe32(data + 10);
+    int64_t fromDib = pixelOffset == 0 ? 0 : int64_t{pixelOffset} - kFileHeaderBytes;
+    return ReadDibImage(context, root, data + kFileHeaderBytes, size - kFileHeaderBytes, fromDib, kFileHeaderBytes);
+}
+
+ReadResult DecodeDib(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
+{
+    return ReadDibImage(context, root, data, size, 0, 0);
 }

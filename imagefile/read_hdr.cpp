@@ -10,6 +10,7 @@
 #include "imagefile/checked_size.h"
 #include "imagefile/decoded_image.h"
 #include "imagefile/header_line.h"
+#include "imagefile/image_readers.h"
 #include "imagefile/read_result.h"
 
 namespace {
@@ -89,31 +90,32 @@ ReadResult ParseResolution(const char* line, Orientation* o)
 }
 
 // Decodes one scanline of `length` RGBE pixels into `scan` (4 bytes each).
-ReadResult DecodeScanline(ByteReader& src, uint8_t* scan, uint32_t length)
+ReadResult DecodeScanline(ReadContext& context, ByteReader& src, uint8_t* scan, uint32_t length)
 {
     const uint8_t* head = src.Take(4);
     if (head == nullptr) {
-        return ReadResult::Truncated;
+        return context.Fail(ReadResult::Truncated, "scanline data truncated");
     }
     if (head[0] == 2 && head[1] == 2 && head[2] < 0x80) {
         if ((uint32_t{head[2]} << 8 | head[3]) != length) {
-            return ReadResult::Bad;
+            return context.Fail(ReadResult::Bad, "scanline of %u pixels where %u are expected",
+                                uint32_t{head[2]} << 8 | head[3], length);
         }
         for (uint32_t component = 0; component < 4; ++component) {
             uint32_t written = 0;
             while (written < length) {
                 uint8_t code = 0;
                 if (!src.ReadU8(&code)) {
-                    return ReadResult::Truncated;
+                    return context.Fail(ReadResult::Truncated, "scanline data truncated");
                 }
                 if (code > 128) {
                     uint32_t count = code - 128u;
                     uint8_t value = 0;
                     if (count > length - written) {
-                        return ReadResult::Bad;
+                        return context.Fail(ReadResult::Bad, "a run leaves the scanline");
                     }
                     if (!src.ReadU8(&value)) {
-                        return ReadResult::Truncated;
+                        return context.Fail(ReadResult::Truncated, "scanline data truncated");
                     }
                     for (uint32_t k = 0; k < count; ++k) {
                         scan[4 * (written + k) + component] = value;
@@ -121,11 +123,11 @@ ReadResult DecodeScanline(ByteReader& src, uint8_t* scan, uint32_t length)
                     written += count;
                 } else {
                     if (code > length - written) {
-                        return ReadResult::Bad;
+                        return context.Fail(ReadResult::Bad, "a run leaves the scanline");
                     }
                     const uint8_t* values = src.Take(code);
                     if (values == nullptr) {
-                        return ReadResult::Truncated;
+                        return context.Fail(ReadResult::Truncated, "scanline data truncated");
                     }
                     for (uint32_t k = 0; k < code; ++k) {
                         scan[4 * (written + k) + component] = values[k];
@@ -145,12 +147,12 @@ ReadResult DecodeScanline(ByteReader& src, uint8_t* scan, uint32_t length)
     while (written < length) {
         const uint8_t* p = src.Take(4);
         if (p == nullptr) {
-            return ReadResult::Truncated;
+            return context.Fail(ReadResult::Truncated, "scanline data truncated");
         }
         if (p[0] == 1 && p[1] == 1 && p[2] == 1) {
             uint64_t count = shift >= 32 ? (p[3] != 0 ? UINT64_MAX : 0) : uint64_t{p[3]} << shift;
             if (count > length - written) {
-                return ReadResult::Bad;
+                return context.Fail(ReadResult::Bad, "a run leaves the scanline");
             }
             for (uint64_t k = 0; k < count; ++k, ++written) {
                 std::memcpy(scan + 4 * uint64_t{written}, scan + 4 * uint64_t{written - 1}, 4);
@@ -165,11 +167,8 @@ ReadResult DecodeScanline(ByteReader& src, uint8_t* scan, uint32_t length)
     return ReadResult::Ok;
 }
 
-ReadResult ReadHdrImage(DecodedImage* node, const uint8_t* data, uint32_t size)
+ReadResult ReadHdrImage(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size)
 {
-    if (size < 11 || std::memcmp(data, kMagic, sizeof kMagic - 1) != 0) {
-        return ReadResult::Bad;
-    }
     char line[kHeaderLineCapacity];
     char rest[kHeaderLineCapacity];
     uint32_t pos = 0;
@@ -186,7 +185,7 @@ ReadResult ReadHdrImage(DecodedImage* node, const uint8_t* data, uint32_t size)
             if (size - pos < kFormatNameLength + 1 ||
                 (std::memcmp(data + pos, kFormatRgbe, kFormatNameLength) != 0 &&
                  std::memcmp(data + pos, kFormatXyze, kFormatNameLength) != 0)) {
-                return ReadResult::Unsupported;
+                return context.Fail(ReadResult::Unsupported, "unsupported FORMAT= value");
             }
             pos += kFormatNameLength + 1;
             formatSeen = true;
@@ -195,7 +194,7 @@ ReadResult ReadHdrImage(DecodedImage* node, const uint8_t* data, uint32_t size)
             SkipBlanks(data, size, &pos);
             float factor = 0.0f;
             if (!ReadHeaderLine(data, size, pos, line, &pos) || std::sscanf(line, "%f%s", &factor, rest) != 1) {
-                return ReadResult::Bad;
+                return context.Fail(ReadResult::Bad, "EXPOSURE= is not a number");
             }
             exposure *= factor;
         } else {
@@ -204,28 +203,28 @@ ReadResult ReadHdrImage(DecodedImage* node, const uint8_t* data, uint32_t size)
         }
     }
     if (!formatSeen) {
-        return ReadResult::Unsupported;
+        return context.Fail(ReadResult::Unsupported, "no FORMAT= line");
     }
 
     Orientation o;
     if (!ReadHeaderLine(data, size, pos, line, &pos)) {
-        return ReadResult::Truncated;
+        return context.Fail(ReadResult::Truncated, "no resolution line");
     }
     ReadResult r = ParseResolution(line, &o);
     if (r != ReadResult::Ok) {
-        return r;
+        return context.Fail(r, "bad resolution line");
+    }
+    ReadResult budget = context.CheckBudget(o.width, o.height, 1, uint64_t{o.width} * o.height * 16);
+    if (budget != ReadResult::Ok) {
+        return budget;
     }
     uint32_t rowPitch = 0;
     uint32_t imageBytes = 0;
     if (!CheckedMul(o.width, 16, &rowPitch) || !CheckedMul(rowPitch, o.height, &imageBytes)) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", o.width, o.height);
     }
     if (!FitsDecodeBudget(imageBytes, size - pos, kDecodeRatio)) {
-        return ReadResult::Bad;
-    }
-    uint8_t* out = node->AllocatePixels(imageBytes);
-    if (out == nullptr) {
-        return ReadResult::OutOfMemory;
+        return context.Fail(ReadResult::Bad, "%u x %u pixels from %u bytes of data", o.width, o.height, size - pos);
     }
     node->format = D3DFMT_A32B32G32R32F;
     node->width = o.width;
@@ -233,13 +232,20 @@ ReadResult ReadHdrImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     node->depth = 1;
     node->rowPitch = rowPitch;
     node->slicePitch = 0;
+    if (context.HeaderOnly()) {
+        return ReadResult::Ok;
+    }
+    uint8_t* out = node->AllocatePixels(imageBytes);
+    if (out == nullptr) {
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", imageBytes);
+    }
 
     uint32_t length = o.ScanLength();
     std::vector<uint8_t> scan;
     try {
         scan.resize(uint64_t{length} * 4);
     } catch (const std::bad_alloc&) {
-        return ReadResult::OutOfMemory;
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for a scanline");
     }
     ByteReader src(data, size);
     src.Seek(pos);
@@ -249,7 +255,7 @@ ReadResult ReadHdrImage(DecodedImage* node, const uint8_t* data, uint32_t size)
         powers[e] = std::ldexp(1.0f, e - 136);
     }
     for (uint32_t s = 0; s < o.Scanlines(); ++s) {
-        r = DecodeScanline(src, scan.data(), length);
+        r = DecodeScanline(context, src, scan.data(), length);
         if (r != ReadResult::Ok) {
             return r;
         }
@@ -274,14 +280,16 @@ ReadResult ReadHdrImage(DecodedImage* node, const uint8_t* data, uint32_t size)
 
 }  // namespace
 
-HRESULT DecodedImage::ReadHdr(const void* data, uint32_t size)
+bool ProbeHdr(const uint8_t* data, uint32_t size)
 {
-    if (data == nullptr) {
-        return E_FAIL;
-    }
-    ReadResult result = ReadHdrImage(this, static_cast<const uint8_t*>(data), size);
+    return size >= 11 && std::memcmp(data, kMagic, sizeof kMagic - 1) == 0;
+}
+
+ReadResult DecodeHdr(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
+{
+    ReadResult result = ReadHdrImage(context, root, data, size);
     if (result != ReadResult::Ok) {
-        Release();  // a scanline that fails drops the half-filled pixels at once
+        root->Release();  // a scanline that fails drops the half-filled pixels at once
     }
-    return ToHresult(result);
+    return result;
 }

@@ -16,6 +16,8 @@
 
 #include "imagefile/checked_size.h"
 #include "imagefile/decoded_image.h"
+#include "imagefile/image_readers.h"
+#include "imagefile/read_context.h"
 #include "imagefile/read_result.h"
 
 #ifdef MORVELAN_HAVE_CPU
@@ -40,6 +42,8 @@ struct JpegErrorManager {
     std::jmp_buf jump;
     bool decompressing = false;
     char message[kMessageBytes];
+    ReadContext* context = nullptr;
+    ReadResult failure = ReadResult::Bad;  // what the last jump means
 };
 
 struct MemorySource {
@@ -53,14 +57,32 @@ struct MemorySource {
 // bytes past the buffer; it then finishes with what it has.
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
+// libjpeg's fatal errors: the formatted message becomes the reason (into a
+// fixed buffer: nothing here allocates), then control jumps back to the reader.
 [[noreturn]] void OnErrorExit(j_common_ptr cinfo)
 {
     (*cinfo->err->output_message)(cinfo);
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    int code = cinfo->err->msg_code;
+    ReadResult result = code == JERR_OUT_OF_MEMORY      ? ReadResult::OutOfMemory
+                        : code == JERR_NO_BACKING_STORE ? ReadResult::TooLarge
+                                                        : ReadResult::Bad;
+    err->failure = result;
+    if (err->context != nullptr) {
+        char text[JMSG_LENGTH_MAX];
+        (*cinfo->err->format_message)(cinfo, text);
+        if (result == ReadResult::TooLarge) {
+            err->context->Fail(result, "too large (libjpeg's working memory would exceed %ld bytes)",
+                               cinfo->mem->max_memory_to_use);
+        } else {
+            err->context->Fail(result, "%s", text);
+        }
+    }
     std::longjmp(err->jump, 1);
 }
 
-// No message is ever shown; from decompression on it is formatted and dropped.
+// No message is ever shown; from decompression on the first one is kept as the
+// warning of an accepted image.
 void OnOutputMessage(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
@@ -142,13 +164,13 @@ void CopyClearingFiller(uint8_t* dst, const uint8_t* src, uint32_t width)
 struct JpegReadState {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
-    ReadResult failure = ReadResult::Bad;
 };
 
-ReadResult DecodeJpeg(JpegReadState* s, DecodedImage* node, const uint8_t* data, uint32_t size)
+ReadResult ReadJpegImage(ReadContext& context, JpegReadState* s, DecodedImage* node, const uint8_t* data,
+                         uint32_t size)
 {
     if (setjmp(s->err.jump) != 0) {
-        return s->failure;
+        return s->err.failure;
     }
     jpeg_decompress_struct* cinfo = &s->cinfo;
     auto* src = static_cast<MemorySource*>(
@@ -171,10 +193,6 @@ ReadResult DecodeJpeg(JpegReadState* s, DecodedImage* node, const uint8_t* data,
     if (UseFastDct()) {
         cinfo->dct_method = JDCT_IFAST;
     }
-    // Refuse sizes the data cannot justify before libjpeg allocates for them.
-    if (!FitsDecodeBudget(uint64_t{cinfo->image_width} * cinfo->image_height * 4, size, kDecodeRatio)) {
-        return ReadResult::Bad;
-    }
 #ifdef JCS_EXTENSIONS
     // Colour output straight into 32-bit rows (blue, green, red, filler): the
     // same values as red-green-blue triples, without a copy per pixel.
@@ -185,19 +203,29 @@ ReadResult DecodeJpeg(JpegReadState* s, DecodedImage* node, const uint8_t* data,
 #else
     bool direct = false;
 #endif
-    s->err.decompressing = true;
-    jpeg_start_decompress(cinfo);
-
+    // The output layout is known from the header alone.
+    jpeg_calc_output_dimensions(cinfo);
     uint32_t components = direct ? 3 : static_cast<uint32_t>(cinfo->output_components);
     if (components != 1 && components != 3) {
-        return ReadResult::Unsupported;
+        return context.Fail(ReadResult::Unsupported, "unsupported colour space with %u components",
+                            static_cast<uint32_t>(cinfo->output_components));
     }
     uint32_t width = cinfo->output_width;
     uint32_t height = cinfo->output_height;
+    uint32_t bytesPerPixel = components == 1 ? 1 : 4;
+    ReadResult budget = context.CheckBudget(width, height, 1, uint64_t{width} * height * bytesPerPixel);
+    if (budget != ReadResult::Ok) {
+        return budget;
+    }
+    // Refuse sizes the data cannot justify before libjpeg allocates for them.
+    if (!FitsDecodeBudget(uint64_t{cinfo->image_width} * cinfo->image_height * 4, size, kDecodeRatio)) {
+        return context.Fail(ReadResult::Bad, "%u x %u pixels from %u bytes of data", cinfo->image_width,
+                            cinfo->image_height, size);
+    }
     uint32_t rowPitch = 0;
     uint32_t imageBytes = 0;
-    if (!CheckedMul(width, components == 1 ? 1 : 4, &rowPitch) || !CheckedMul(rowPitch, height, &imageBytes)) {
-        return ReadResult::Bad;
+    if (!CheckedMul(width, bytesPerPixel, &rowPitch) || !CheckedMul(rowPitch, height, &imageBytes)) {
+        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", width, height);
     }
     node->format = components == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
     node->width = width;
@@ -205,23 +233,26 @@ ReadResult DecodeJpeg(JpegReadState* s, DecodedImage* node, const uint8_t* data,
     node->depth = 1;
     node->rowPitch = rowPitch;
     node->slicePitch = 0;
+    if (context.HeaderOnly()) {
+        return ReadResult::Ok;
+    }
+
+    s->err.decompressing = true;
+    jpeg_start_decompress(cinfo);
     uint8_t* out = node->AllocatePixels(imageBytes);
     if (out == nullptr) {
-        s->failure = ReadResult::OutOfMemory;
-        return ReadResult::OutOfMemory;
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", imageBytes);
     }
-    s->failure = ReadResult::OutOfMemory;
     // Colour rows land in a scratch row first. It is offset from 16-byte
     // alignment so that libjpeg writes it with ordinary (cached) stores.
     JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                   direct ? width * 4 + 16 : width * components, 1);
-    s->failure = ReadResult::Bad;
     if (direct) {
         JSAMPROW scratch = line[0] + 4;
         while (cinfo->output_scanline < height) {
             uint8_t* dst = out + uint64_t{cinfo->output_scanline} * rowPitch;
             if (jpeg_read_scanlines(cinfo, &scratch, 1) != 1) {
-                return ReadResult::Truncated;
+                return context.Fail(ReadResult::Truncated, "scan data ended at row %u", cinfo->output_scanline);
             }
             CopyClearingFiller(dst, scratch, width);
         }
@@ -235,7 +266,7 @@ ReadResult DecodeJpeg(JpegReadState* s, DecodedImage* node, const uint8_t* data,
     while (cinfo->output_scanline < height) {
         uint8_t* dst = out + uint64_t{cinfo->output_scanline} * rowPitch;
         if (jpeg_read_scanlines(cinfo, line, 1) != 1) {
-            return ReadResult::Truncated;
+            return context.Fail(ReadResult::Truncated, "scan data ended at row %u", cinfo->output_scanline);
         }
         const JSAMPLE* row = line[0];
         if (components == 1) {
@@ -255,22 +286,32 @@ ReadResult DecodeJpeg(JpegReadState* s, DecodedImage* node, const uint8_t* data,
 
 }  // namespace
 
-HRESULT DecodedImage::ReadJpeg(const void* data, uint32_t size)
+bool ProbeJpeg(const uint8_t* data, uint32_t size)
 {
-    if (data == nullptr || size == 0) {
-        return E_FAIL;
-    }
+    // libjpeg refuses anything that does not start with a start-of-image marker.
+    return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+}
+
+ReadResult DecodeJpeg(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
+{
     JpegReadState state;
+    state.err.message[0] = '\0';
     state.cinfo.err = jpeg_std_error(&state.err.pub);
     state.err.pub.error_exit = OnErrorExit;
     state.err.pub.output_message = OnOutputMessage;
+    state.err.context = &context;
     // Creation itself can fail inside libjpeg; it reports through error_exit.
     if (setjmp(state.err.jump) != 0) {
         jpeg_destroy_decompress(&state.cinfo);
-        return E_OUTOFMEMORY;
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for libjpeg");
     }
     jpeg_create_decompress(&state.cinfo);
-    ReadResult result = DecodeJpeg(&state, this, static_cast<const uint8_t*>(data), size);
+    ReadResult result = ReadJpegImage(context, &state, root, data, size);
     jpeg_destroy_decompress(&state.cinfo);
-    return ToHresult(result);
+    // libjpeg's first warning during decompression (a cut-off scan is decoded
+    // with its missing rows filled) goes with the accepted image.
+    if (result == ReadResult::Ok && state.err.message[0] != '\0') {
+        context.Warn(state.err.message);
+    }
+    return result;
 }

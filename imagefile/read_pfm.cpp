@@ -6,6 +6,7 @@
 #include "imagefile/checked_size.h"
 #include "imagefile/decoded_image.h"
 #include "imagefile/header_line.h"
+#include "imagefile/image_readers.h"
 #include "imagefile/read_result.h"
 
 namespace {
@@ -16,11 +17,8 @@ float LoadBeFloat(const uint8_t* p)
     return LoadLeFloat(reversed);
 }
 
-ReadResult ReadPfmImage(DecodedImage* node, const uint8_t* data, uint32_t size)
+ReadResult ReadPfmImage(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size)
 {
-    if (size <= 3 || data[0] != 'P' || (data[1] != 'F' && data[1] != 'f') || data[2] != '\n') {
-        return ReadResult::Bad;
-    }
     uint32_t channels = data[1] == 'F' ? 3 : 1;
     char line[kHeaderLineCapacity];
     char rest[kHeaderLineCapacity];
@@ -28,29 +26,30 @@ ReadResult ReadPfmImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     unsigned width = 0;
     unsigned height = 0;
     if (!ReadHeaderLine(data, size, pos, line, &pos) || std::sscanf(line, "%u %u%s", &width, &height, rest) != 2) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "no size line");
     }
     float scale = 0.0f;
     if (!ReadHeaderLine(data, size, pos, line, &pos) || std::sscanf(line, "%f%s", &scale, rest) != 1) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "no scale line");
     }
     if (width == 0 || height == 0) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "no image (%u x %u)", width, height);
+    }
+    ReadResult budget = context.CheckBudget(width, height, 1, uint64_t{width} * height * 16);
+    if (budget != ReadResult::Ok) {
+        return budget;
     }
     // A negative scale marks little-endian floats; anything else (NaN too) big-endian.
     bool littleEndian = scale < 0.0f;
     uint64_t storedBytes = uint64_t{channels} * width * height * 4;
     if (storedBytes > size - pos) {
-        return ReadResult::Truncated;
+        return context.Fail(ReadResult::Truncated, "pixel data truncated (needs %llu bytes, has %u)",
+                            static_cast<unsigned long long>(storedBytes + pos), size);
     }
     uint32_t rowPitch = 0;
     uint32_t imageBytes = 0;
     if (!CheckedMul(width, 16, &rowPitch) || !CheckedMul(rowPitch, height, &imageBytes)) {
-        return ReadResult::Bad;
-    }
-    uint8_t* out = node->AllocatePixels(imageBytes);
-    if (out == nullptr) {
-        return ReadResult::OutOfMemory;
+        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", width, height);
     }
     node->format = D3DFMT_A32B32G32R32F;
     node->width = width;
@@ -58,6 +57,13 @@ ReadResult ReadPfmImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     node->depth = 1;
     node->rowPitch = rowPitch;
     node->slicePitch = 0;
+    if (context.HeaderOnly()) {
+        return ReadResult::Ok;
+    }
+    uint8_t* out = node->AllocatePixels(imageBytes);
+    if (out == nullptr) {
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", imageBytes);
+    }
 
     const uint8_t* src = data + pos;
     for (uint32_t stored = 0; stored < height; ++stored) {
@@ -83,10 +89,12 @@ ReadResult ReadPfmImage(DecodedImage* node, const uint8_t* data, uint32_t size)
 
 }  // namespace
 
-HRESULT DecodedImage::ReadPfm(const void* data, uint32_t size)
+bool ProbePfm(const uint8_t* data, uint32_t size)
 {
-    if (data == nullptr) {
-        return E_FAIL;
-    }
-    return ToHresult(ReadPfmImage(this, static_cast<const uint8_t*>(data), size));
+    return size > 3 && data[0] == 'P' && (data[1] == 'F' || data[1] == 'f') && data[2] == '\n';
+}
+
+ReadResult DecodePfm(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
+{
+    return ReadPfmImage(context, root, data, size);
 }

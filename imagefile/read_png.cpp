@@ -10,6 +10,8 @@
 
 #include "imagefile/checked_size.h"
 #include "imagefile/decoded_image.h"
+#include "imagefile/image_readers.h"
+#include "imagefile/read_context.h"
 #include "imagefile/read_result.h"
 
 namespace {
@@ -34,13 +36,36 @@ struct PngReadState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_bytep* rows = nullptr;
-    ReadResult failure = ReadResult::Bad;
+    ReadResult failure = ReadResult::Bad;  // what a jump out of libpng means
+    bool allocationFailed = false;
+    ReadContext* context = nullptr;
 };
 
-[[noreturn]] void OnPngError(png_structp png, png_const_charp /*message*/)
+// libpng's errors come back here; the message becomes the reason. Nothing in
+// this path allocates.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message)
 {
     auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+    if (state->allocationFailed) {
+        state->failure = ReadResult::OutOfMemory;
+    }
+    state->context->Fail(state->failure, "%s", message != nullptr ? message : "libpng error");
     std::longjmp(state->jump, 1);
+}
+
+// libpng's allocations, so that a failed one is reported as out of memory.
+png_voidp AllocateForPng(png_structp png, png_alloc_size_t bytes)
+{
+    void* p = std::malloc(bytes == 0 ? 1 : bytes);
+    if (p == nullptr) {
+        static_cast<PngReadState*>(png_get_mem_ptr(png))->allocationFailed = true;
+    }
+    return p;
+}
+
+void FreeForPng(png_structp /*png*/, png_voidp p)
+{
+    std::free(p);
 }
 
 void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
@@ -49,7 +74,8 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 {
     auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
     if (count > state->size - state->pos) {
-        png_error(png, "read error");
+        state->failure = ReadResult::Truncated;
+        png_error(png, "data truncated");
     }
     std::memcpy(out, state->data + state->pos, count);
     state->pos += static_cast<uint32_t>(count);
@@ -75,11 +101,12 @@ int ExpectedChannels(uint32_t format)
 
 // Builds the owned palette of a palette image: PLTE colours through the gamma
 // table, tRNS alphas, opaque white past the end of PLTE.
-ReadResult BuildPalette(DecodedImage* node, png_structp png, png_infop info, double fileGamma)
+ReadResult BuildPalette(ReadContext& context, DecodedImage* node, png_structp png, png_infop info,
+                        double fileGamma)
 {
     PALETTEENTRY* palette = node->AllocatePalette();
     if (palette == nullptr) {
-        return ReadResult::OutOfMemory;
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for the palette");
     }
     uint8_t gammaTable[256];
     for (int i = 0; i < 256; ++i) {
@@ -114,8 +141,9 @@ ReadResult BuildPalette(DecodedImage* node, png_structp png, png_infop info, dou
 }
 
 // The part that libpng may leave by a jump; it keeps nothing with a destructor.
-ReadResult DecodePng(PngReadState* s, DecodedImage* node)
+ReadResult ReadPngImage(PngReadState* s, DecodedImage* node)
 {
+    ReadContext& context = *s->context;
     if (setjmp(s->jump) != 0) {
         return s->failure;
     }
@@ -135,6 +163,11 @@ ReadResult DecodePng(PngReadState* s, DecodedImage* node)
     int bitDepth = 0;
     int colourType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+    // The budget is checked on the header alone, before libpng sets up rows.
+    ReadResult budget = context.CheckBudget(width, height, 1, 0);
+    if (budget != ReadResult::Ok) {
+        return budget;
+    }
 
     uint32_t format = 0;
     switch (colourType) {
@@ -146,7 +179,7 @@ ReadResult DecodePng(PngReadState* s, DecodedImage* node)
         break;
     case PNG_COLOR_TYPE_PALETTE:
         if (bitDepth == 16) {
-            return ReadResult::Bad;
+            return context.Fail(ReadResult::Bad, "palette image of 16 bits");
         }
         format = D3DFMT_P8;
         break;
@@ -157,7 +190,7 @@ ReadResult DecodePng(PngReadState* s, DecodedImage* node)
         format = bitDepth == 16 ? uint32_t{D3DFMT_A16B16G16R16} : uint32_t{D3DFMT_A8R8G8B8};
         break;
     default:
-        return ReadResult::Unsupported;
+        return context.Fail(ReadResult::Unsupported, "unsupported colour type %d", colourType);
     }
     if (bitDepth == 16) {
         png_set_swap(png);
@@ -204,13 +237,20 @@ ReadResult DecodePng(PngReadState* s, DecodedImage* node)
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_channels(png, info) != ExpectedChannels(format)) {
-        return ReadResult::Unsupported;
+        return context.Fail(ReadResult::Unsupported, "unexpected channel count %d", png_get_channels(png, info));
     }
 
     png_size_t rowBytes = png_get_rowbytes(png, info);
     uint64_t imageBytes = uint64_t{rowBytes} * height;
-    if (rowBytes > UINT32_MAX || imageBytes > UINT32_MAX || !FitsDecodeBudget(imageBytes, s->size, kDecodeRatio)) {
-        return ReadResult::Bad;
+    budget = context.CheckBudget(width, height, 1, imageBytes);
+    if (budget != ReadResult::Ok) {
+        return budget;
+    }
+    if (rowBytes > UINT32_MAX || imageBytes > UINT32_MAX) {
+        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", width, height);
+    }
+    if (!FitsDecodeBudget(imageBytes, s->size, kDecodeRatio)) {
+        return context.Fail(ReadResult::Bad, "%u x %u pixels from %u bytes of data", width, height, s->size);
     }
     node->format = format;
     node->width = width;
@@ -218,10 +258,14 @@ ReadResult DecodePng(PngReadState* s, DecodedImage* node)
     node->depth = 1;
     node->rowPitch = static_cast<uint32_t>(rowBytes);
     node->slicePitch = 0;
+    if (context.HeaderOnly()) {
+        return ReadResult::Ok;
+    }
     uint8_t* out = node->AllocatePixels(static_cast<uint32_t>(imageBytes));
     s->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * (height == 0 ? 1 : height)));
     if (out == nullptr || s->rows == nullptr) {
-        return ReadResult::OutOfMemory;
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for %llu bytes of pixels",
+                            static_cast<unsigned long long>(imageBytes));
     }
     for (png_uint_32 y = 0; y < height; ++y) {
         s->rows[y] = out + uint64_t{y} * rowBytes;
@@ -229,33 +273,36 @@ ReadResult DecodePng(PngReadState* s, DecodedImage* node)
     png_read_image(png, s->rows);
 
     if (format == D3DFMT_P8) {
-        return BuildPalette(node, png, info, fileGamma);
+        return BuildPalette(context, node, png, info, fileGamma);
     }
     return ReadResult::Ok;
 }
 
 }  // namespace
 
-HRESULT DecodedImage::ReadPng(const void* data, uint32_t size)
+bool ProbePng(const uint8_t* data, uint32_t size)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    if (bytes == nullptr || png_sig_cmp(bytes, 0, size < 8 ? size : 8) != 0) {
-        return E_FAIL;
-    }
+    return png_sig_cmp(data, 0, size < 8 ? size : 8) == 0;
+}
+
+ReadResult DecodePng(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
+{
     PngReadState state;
-    state.data = bytes;
+    state.data = data;
     state.size = size;
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
+    state.context = &context;
+    state.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning, &state,
+                                         AllocateForPng, FreeForPng);
     if (state.png == nullptr) {
-        return E_OUTOFMEMORY;
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for libpng");
     }
     state.info = png_create_info_struct(state.png);
     if (state.info == nullptr) {
         png_destroy_read_struct(&state.png, nullptr, nullptr);
-        return E_OUTOFMEMORY;
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for libpng");
     }
-    ReadResult result = DecodePng(&state, this);
+    ReadResult result = ReadPngImage(&state, root);
     png_destroy_read_struct(&state.png, &state.info, nullptr);
     std::free(state.rows);
-    return ToHresult(result);
+    return result;
 }

@@ -5,6 +5,7 @@
 #include "imagefile/byte_reader.h"
 #include "imagefile/checked_size.h"
 #include "imagefile/decoded_image.h"
+#include "imagefile/image_readers.h"
 #include "imagefile/read_result.h"
 
 namespace {
@@ -69,11 +70,17 @@ uint32_t ScaleSample(uint32_t sample, uint32_t maximum)
     return scaled > 255 ? 255 : static_cast<uint32_t>(scaled);
 }
 
-ReadResult ReadPpmImage(DecodedImage* node, const uint8_t* data, uint32_t size)
+// The reason for a header token that could not be read.
+ReadResult TokenFailure(ReadContext& context, ReadResult result, const char* what)
 {
-    if (size < 2 || data[0] != 'P' || (data[1] != '3' && data[1] != '6')) {
-        return ReadResult::Bad;
+    if (result == ReadResult::Truncated) {
+        return context.Fail(result, "header truncated before the %s", what);
     }
+    return context.Fail(result, "%s is not a decimal number", what);
+}
+
+ReadResult ReadPpmImage(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size)
+{
     bool ascii = data[1] == '3';
     PpmTokenizer tokens(data, size, 2);
     uint32_t width = 0;
@@ -81,31 +88,43 @@ ReadResult ReadPpmImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     uint32_t maximum = 0;
     ReadResult r = tokens.Next(&width);
     if (r != ReadResult::Ok) {
-        return r;
+        return TokenFailure(context, r, "width");
     }
     if (width == 0) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "width of 0");
     }
     r = tokens.Next(&height);
     if (r != ReadResult::Ok) {
-        return r;
+        return TokenFailure(context, r, "height");
     }
     if (height == 0) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "height of 0");
+    }
+    ReadResult budget = context.CheckBudget(width, height, 1, uint64_t{width} * height * 4);
+    if (budget != ReadResult::Ok) {
+        return budget;
     }
     uint32_t rowPitch = 0;
     uint32_t imageBytes = 0;
     if (!CheckedMul(width, 4, &rowPitch) || !CheckedMul(rowPitch, height, &imageBytes)) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", width, height);
     }
     // Every sample takes at least one byte of the file, so the pixel count is
     // bounded by what is left before anything is allocated.
     if (uint64_t{width} * height * 3 > size - tokens.Position()) {
-        return ReadResult::Truncated;
+        return context.Fail(ReadResult::Truncated, "pixel data truncated (needs at least %llu bytes, has %u)",
+                            static_cast<unsigned long long>(uint64_t{width} * height * 3 + tokens.Position()),
+                            size);
     }
-    auto* out = node->AllocatePixels(imageBytes);
-    if (out == nullptr) {
-        return ReadResult::OutOfMemory;
+    r = tokens.Next(&maximum);
+    if (r != ReadResult::Ok) {
+        return TokenFailure(context, r, "maximum value");
+    }
+    if (maximum == 0) {
+        return context.Fail(ReadResult::Bad, "maximum value of 0");
+    }
+    if (!ascii && maximum > 255) {
+        return context.Fail(ReadResult::Unsupported, "binary samples of 16 bits (maximum %u)", maximum);
     }
     node->format = D3DFMT_X8R8G8B8;
     node->width = width;
@@ -113,32 +132,31 @@ ReadResult ReadPpmImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     node->depth = 1;
     node->rowPitch = rowPitch;
     node->slicePitch = 0;
-    r = tokens.Next(&maximum);
-    if (r != ReadResult::Ok) {
-        return r;
+    if (context.HeaderOnly()) {
+        return ReadResult::Ok;
     }
-    if (maximum == 0) {
-        return ReadResult::Bad;
+    auto* out = node->AllocatePixels(imageBytes);
+    if (out == nullptr) {
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", imageBytes);
     }
 
     uint32_t pixelCount = width * height;
     if (!ascii) {
-        if (maximum > 255) {
-            return ReadResult::Unsupported;
-        }
         ByteReader src(data, size);
         src.Seek(tokens.Position());
         // One separator byte after the maximum; a CR LF pair counts as one.
         uint8_t separator = 0;
         if (!src.ReadU8(&separator)) {
-            return ReadResult::Truncated;
+            return context.Fail(ReadResult::Truncated, "pixel data missing");
         }
         if (separator == '\r' && src.Remaining() > 0) {
             src.Skip(1);
         }
         const uint8_t* samples = src.Take(pixelCount * 3);
         if (samples == nullptr) {
-            return ReadResult::Truncated;
+            return context.Fail(ReadResult::Truncated, "pixel data truncated (needs %llu bytes, has %u)",
+                                static_cast<unsigned long long>(uint64_t{src.Position()} + uint64_t{pixelCount} * 3),
+                                size);
         }
         for (uint32_t i = 0; i < pixelCount; ++i, samples += 3) {
             uint32_t red = ScaleSample(samples[0], maximum);
@@ -154,7 +172,9 @@ ReadResult ReadPpmImage(DecodedImage* node, const uint8_t* data, uint32_t size)
         for (uint32_t& sample : rgb) {
             r = tokens.Next(&sample);
             if (r != ReadResult::Ok) {
-                return r;
+                return r == ReadResult::Truncated
+                           ? context.Fail(r, "pixel data truncated at pixel %u of %u", i, pixelCount)
+                           : context.Fail(r, "sample of pixel %u is not a decimal number", i);
             }
             sample = ScaleSample(sample, maximum);
         }
@@ -165,10 +185,12 @@ ReadResult ReadPpmImage(DecodedImage* node, const uint8_t* data, uint32_t size)
 
 }  // namespace
 
-HRESULT DecodedImage::ReadPpm(const void* data, uint32_t size)
+bool ProbePpm(const uint8_t* data, uint32_t size)
 {
-    if (data == nullptr) {
-        return E_FAIL;
-    }
-    return ToHresult(ReadPpmImage(this, static_cast<const uint8_t*>(data), size));
+    return size >= 2 && data[0] == 'P' && (data[1] == '3' || data[1] == '6');
+}
+
+ReadResult DecodePpm(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
+{
+    return ReadPpmImage(context, root, data, size);
 }

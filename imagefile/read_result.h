@@ -11,10 +11,12 @@ enum class ReadResult : uint8_t {
     Truncated = 2,    // the data ends before what the header promises
     Unsupported = 3,  // a valid variant that this reader does not decode
     OutOfMemory = 4,  // an allocation failed
+    TooLarge = 5,     // the decoded-size budget refuses the image
 };
 
 // The one place where reader results become the HRESULTs the library promises:
-// Ok is 0, OutOfMemory is E_OUTOFMEMORY, every other failure is E_FAIL.
+// Ok is 0, OutOfMemory is E_OUTOFMEMORY, every other failure (TooLarge too)
+// is E_FAIL.
 inline HRESULT ToHresult(ReadResult result)
 {
     switch (result) {
@@ -25,6 +27,7 @@ inline HRESULT ToHresult(ReadResult result)
     case ReadResult::Bad:
     case ReadResult::Truncated:
     case ReadResult::Unsupported:
+    case ReadResult::TooLarge:
         break;
     }
     return E_FAIL;

@@ -6,6 +6,7 @@
 #include "imagefile/byte_reader.h"
 #include "imagefile/checked_size.h"
 #include "imagefile/decoded_image.h"
+#include "imagefile/image_readers.h"
 #include "imagefile/read_result.h"
 
 namespace {
@@ -54,8 +55,8 @@ struct PacketState {
     const uint8_t* value = nullptr;
 };
 
-ReadResult DecodeRows(ByteReader& src, uint8_t* out, uint32_t width, uint32_t height, uint32_t bpp, bool rle,
-                      bool topDown, bool rightToLeft)
+ReadResult DecodeRows(ReadContext& context, ByteReader& src, uint8_t* out, uint32_t width, uint32_t height,
+                      uint32_t bpp, bool rle, bool topDown, bool rightToLeft)
 {
     uint32_t rowPitch = width * bpp;
     PacketState packet;
@@ -65,7 +66,7 @@ ReadResult DecodeRows(ByteReader& src, uint8_t* out, uint32_t width, uint32_t he
         if (!rle) {
             const uint8_t* srcRow = src.Take(rowPitch);
             if (srcRow == nullptr) {
-                return ReadResult::Truncated;
+                return context.Fail(ReadResult::Truncated, "pixel data truncated at row %u", stored);
             }
             if (!rightToLeft) {
                 std::memcpy(rowBase, srcRow, rowPitch);
@@ -80,14 +81,14 @@ ReadResult DecodeRows(ByteReader& src, uint8_t* out, uint32_t width, uint32_t he
             if (packet.left == 0) {
                 uint8_t header = 0;
                 if (!src.ReadU8(&header)) {
-                    return ReadResult::Truncated;
+                    return context.Fail(ReadResult::Truncated, "pixel data truncated at row %u", stored);
                 }
                 packet.left = (header & 0x7Fu) + 1;
                 packet.run = (header & 0x80) != 0;
                 if (packet.run) {
                     packet.value = src.Take(bpp);
                     if (packet.value == nullptr) {
-                        return ReadResult::Truncated;
+                        return context.Fail(ReadResult::Truncated, "pixel data truncated at row %u", stored);
                     }
                 }
             }
@@ -95,7 +96,7 @@ ReadResult DecodeRows(ByteReader& src, uint8_t* out, uint32_t width, uint32_t he
             if (!packet.run) {
                 pixel = src.Take(bpp);
                 if (pixel == nullptr) {
-                    return ReadResult::Truncated;
+                    return context.Fail(ReadResult::Truncated, "pixel data truncated at row %u", stored);
                 }
             }
             uint32_t column = rightToLeft ? width - 1 - x : x;
@@ -106,11 +107,41 @@ ReadResult DecodeRows(ByteReader& src, uint8_t* out, uint32_t width, uint32_t he
     return ReadResult::Ok;
 }
 
-ReadResult ReadTgaImage(DecodedImage* node, const uint8_t* data, uint32_t size)
+// Whether any 16-bit pixel has its alpha bit set, read straight from the raw or
+// run-length stream without decoding it anywhere.
+ReadResult ScanAlphaBit(ReadContext& context, ByteReader src, uint64_t pixelCount, bool rle, bool* anyAlpha)
 {
-    if (size < kHeaderBytes) {
-        return ReadResult::Truncated;
+    *anyAlpha = false;
+    uint64_t seen = 0;
+    while (seen < pixelCount && !*anyAlpha) {
+        uint64_t count = pixelCount - seen;
+        bool run = false;
+        if (rle) {
+            uint8_t header = 0;
+            if (!src.ReadU8(&header)) {
+                return context.Fail(ReadResult::Truncated, "run-length data truncated");
+            }
+            count = (header & 0x7Fu) + 1u;
+            run = (header & 0x80) != 0;
+            // Pixels of the last packet past the image are never read.
+            count = count < pixelCount - seen ? count : pixelCount - seen;
+        }
+        uint64_t stored = run ? 1 : count;
+        for (uint64_t i = 0; i < stored && !*anyAlpha; ++i) {
+            const uint8_t* pixel = src.Take(2);
+            if (pixel == nullptr) {
+                return context.Fail(ReadResult::Truncated, "pixel data truncated");
+            }
+            *anyAlpha = (pixel[1] & 0x80) != 0;
+        }
+        seen += count;
     }
+    return ReadResult::Ok;
+}
+
+ReadResult ReadTgaImage(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size)
+{
+    // The probe has checked the header size and the map and image types.
     uint8_t idLength = data[0];
     uint8_t colourMapType = data[1];
     uint8_t imageType = data[2];
@@ -122,22 +153,20 @@ ReadResult ReadTgaImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     uint32_t depth = data[16];
     uint8_t descriptor = data[17];
 
-    if (colourMapType > 1 || (imageType & kImageTypeInvalidBits) != 0 || (imageType & 3) == 0) {
-        return ReadResult::Bad;
-    }
     if (width == 0 || height == 0) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "no image (%u x %u)", width, height);
     }
     bool hasMap = colourMapType == 1;
     if (hasMap && mapEntryBits != 15 && mapEntryBits != 16 && mapEntryBits != 24 && mapEntryBits != 32) {
-        return ReadResult::Bad;
+        return context.Fail(ReadResult::Bad, "colour map entries of %u bits", mapEntryBits);
     }
     auto kind = static_cast<TgaKind>(imageType & 3);
     D3DFORMAT format = D3DFMT_UNKNOWN;
     switch (kind) {
     case TgaKind::ColourMapped:
         if (!hasMap || depth != 8) {
-            return ReadResult::Bad;
+            return context.Fail(ReadResult::Bad, "colour-mapped image %s at %u bits per pixel",
+                                hasMap ? "with a map" : "without a map", depth);
         }
         format = D3DFMT_P8;
         break;
@@ -153,30 +182,78 @@ ReadResult ReadTgaImage(DecodedImage* node, const uint8_t* data, uint32_t size)
         break;
     }
     if (format == D3DFMT_UNKNOWN) {
-        return ReadResult::Unsupported;
+        return context.Fail(ReadResult::Unsupported, "unsupported %s image at %u bits per pixel",
+                            kind == TgaKind::Grey ? "grey" : "true-colour", depth);
+    }
+
+    uint32_t bpp = (depth + 7) / 8;
+    uint32_t rowPitch = width * bpp;  // at most 65535 * 4: cannot overflow
+    ReadResult budget = context.CheckBudget(width, height, 1, uint64_t{rowPitch} * height);
+    if (budget != ReadResult::Ok) {
+        return budget;
+    }
+    uint32_t imageBytes = 0;
+    if (!CheckedMul(rowPitch, height, &imageBytes)) {
+        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", width, height);
     }
 
     ByteReader src(data, size);
     src.Seek(kHeaderBytes);
     if (!src.Skip(idLength)) {
-        return ReadResult::Truncated;
+        return context.Fail(ReadResult::Truncated, "image id truncated (needs %u bytes, has %u)",
+                            kHeaderBytes + idLength, size);
     }
     const uint8_t* map = nullptr;
     uint32_t mapEntryBytes = (mapEntryBits + 7) / 8;
     if (hasMap) {
         map = src.Take(mapLength * mapEntryBytes);
         if (map == nullptr) {
-            return ReadResult::Truncated;
+            return context.Fail(ReadResult::Truncated, "colour map truncated (needs %u bytes, has %u)",
+                                src.Position() + mapLength * mapEntryBytes, size);
         }
+    }
+    if (format == D3DFMT_P8 && mapFirst + mapLength > 256) {
+        return context.Fail(ReadResult::Bad, "colour map of %u entries from %u exceeds 256", mapLength, mapFirst);
+    }
+
+    bool rle = (imageType & kImageTypeRle) != 0;
+    bool topDown = (descriptor & kDescriptorTopDown) != 0;
+    bool rightToLeft = (descriptor & kDescriptorRightToLeft) != 0;
+    if (!rle) {
+        if (!src.Has(imageBytes)) {
+            return context.Fail(ReadResult::Truncated, "pixel data truncated (needs %llu bytes, has %u)",
+                                static_cast<unsigned long long>(uint64_t{src.Position()} + imageBytes), size);
+        }
+    } else if (!FitsDecodeBudget(imageBytes, src.Remaining(), kRleDecodeRatio)) {
+        return context.Fail(ReadResult::Bad, "%u x %u pixels from %u bytes of run-length data", width, height,
+                            src.Remaining());
+    }
+    node->format = format;
+    node->width = width;
+    node->height = height;
+    node->depth = 1;
+    node->rowPitch = rowPitch;
+    node->slicePitch = 0;
+
+    if (context.HeaderOnly()) {
+        // The format of a 16-bit image depends on its pixels' alpha bits.
+        if (format == D3DFMT_A1R5G5B5) {
+            bool anyAlpha = false;
+            ReadResult scanned = ScanAlphaBit(context, src, uint64_t{width} * height, rle, &anyAlpha);
+            if (scanned != ReadResult::Ok) {
+                return scanned;
+            }
+            if (!anyAlpha) {
+                node->format = D3DFMT_X1R5G5B5;
+            }
+        }
+        return ReadResult::Ok;
     }
 
     if (format == D3DFMT_P8) {
-        if (mapFirst + mapLength > 256) {
-            return ReadResult::Bad;
-        }
         PALETTEENTRY* palette = node->AllocatePalette();
         if (palette == nullptr) {
-            return ReadResult::OutOfMemory;
+            return context.Fail(ReadResult::OutOfMemory, "out of memory for the palette");
         }
         for (uint32_t i = 0; i < 256; ++i) {
             palette[i] = PALETTEENTRY{255, 255, 255, 255};
@@ -194,30 +271,7 @@ ReadResult ReadTgaImage(DecodedImage* node, const uint8_t* data, uint32_t size)
         }
     }
 
-    uint32_t bpp = (depth + 7) / 8;
-    uint32_t rowPitch = width * bpp;  // at most 65535 * 4: cannot overflow
-    uint32_t imageBytes = 0;
-    if (!CheckedMul(rowPitch, height, &imageBytes)) {
-        return ReadResult::Bad;
-    }
-    node->format = format;
-    node->width = width;
-    node->height = height;
-    node->depth = 1;
-    node->rowPitch = rowPitch;
-    node->slicePitch = 0;
-
-    bool rle = (imageType & kImageTypeRle) != 0;
-    bool topDown = (descriptor & kDescriptorTopDown) != 0;
-    bool rightToLeft = (descriptor & kDescriptorRightToLeft) != 0;
     const uint8_t* pixels = nullptr;
-    if (!rle) {
-        if (!src.Has(imageBytes)) {
-            return ReadResult::Truncated;
-        }
-    } else if (!FitsDecodeBudget(imageBytes, src.Remaining(), kRleDecodeRatio)) {
-        return ReadResult::Bad;
-    }
     if (!rle && topDown && !rightToLeft) {
         pixels = src.Current();
         node->pixels = pixels;
@@ -225,9 +279,9 @@ ReadResult ReadTgaImage(DecodedImage* node, const uint8_t* data, uint32_t size)
     } else {
         uint8_t* out = node->AllocatePixels(imageBytes);
         if (out == nullptr) {
-            return ReadResult::OutOfMemory;
+            return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", imageBytes);
         }
-        ReadResult decoded = DecodeRows(src, out, width, height, bpp, rle, topDown, rightToLeft);
+        ReadResult decoded = DecodeRows(context, src, out, width, height, bpp, rle, topDown, rightToLeft);
         if (decoded != ReadResult::Ok) {
             return decoded;
         }
@@ -248,10 +302,19 @@ ReadResult ReadTgaImage(DecodedImage* node, const uint8_t* data, uint32_t size)
 
 }  // namespace
 
-HRESULT DecodedImage::ReadTga(const void* data, uint32_t size)
+// TGA has no magic number: a known colour-map type and image type are as
+// close as it comes.
+bool ProbeTga(const uint8_t* data, uint32_t size)
 {
-    if (data == nullptr) {
-        return E_FAIL;
+    if (size < kHeaderBytes) {
+        return false;
     }
-    return ToHresult(ReadTgaImage(this, static_cast<const uint8_t*>(data), size));
+    uint8_t colourMapType = data[1];
+    uint8_t imageType = data[2];
+    return colourMapType <= 1 && (imageType & kImageTypeInvalidBits) == 0 && (imageType & 3) != 0;
+}
+
+ReadResult DecodeTga(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
+{
+    return ReadTgaImage(context, root, data, size);
 }

@@ -1,8 +1,11 @@
-// libFuzzer target: any bytes through DecodedImage::ReadFile. Accepted images
-// are walked byte by byte so that the sanitizers see any pixel pointer that
-// leaves the buffer it should lie in.
+// libFuzzer target: any bytes through DecodedImage::ReadFile and the header-only
+// ReadImageInfo. Accepted images are walked byte by byte so that the
+// sanitizers see any pixel pointer that leaves the buffer it should lie in, and
+// whatever ReadFile accepts, ReadImageInfo must accept with the same ImageInfo.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "imagefile/decoded_image.h"
 #include "pixel/pixel_format.h"
@@ -67,10 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > UINT32_MAX) {
         return 0;
     }
+    ImageInfo headerInfo{};
+    ReadReport headerReport;
+    HRESULT headerHr = ReadImageInfo(data, static_cast<uint32_t>(size), &headerInfo, &headerReport);
     DecodedImage image;
     ImageInfo info{};
-    if (image.ReadFile(data, static_cast<uint32_t>(size), &info) != S_OK) {
+    ReadReport report;
+    if (image.ReadFile(data, static_cast<uint32_t>(size), &info, &report) != S_OK) {
+        // A refusal always says why.
+        if (report.reason.empty()) {
+            std::abort();
+        }
         return 0;
+    }
+    if (headerHr != S_OK || std::memcmp(&headerInfo, &info, sizeof info) != 0) {
+        std::abort();
     }
     volatile uint32_t sink = 0;
     for (const DecodedImage* face = &image; face != nullptr; face = face->nextFace) {

@@ -19,6 +19,7 @@
 #include "imagefile/decoded_image.h"
 #include "byte_writer.h"
 #include "jpeg_codec.h"
+#include "rgba8.h"
 
 namespace {
 
@@ -27,9 +28,10 @@ namespace fs = std::filesystem;
 enum class Outcome : uint8_t { Decode, Reject };
 
 // First matching rule wins; a pattern ending in '*' matches by prefix.
-// Rejections follow the readers' rules: bit fields need a header of at least
-// 52 bytes, DDS files are matched against the legacy pixel-format table only
-// (no DX10 header), TGA grey images are 8-bit, HDR files need a FORMAT= line.
+// Rejections follow the readers' rules: DDS files are matched against the
+// legacy pixel-format table or carry a DX10 header with a DXGI format that has
+// an exact Direct3D 9 twin, TGA grey images are 8-bit, HDR files need a
+// FORMAT= line.
 struct Rule {
     const char* pattern;
     Outcome outcome;
@@ -45,24 +47,13 @@ constexpr Rule kRules[] = {
     {"bmp/bmpsuite/b/badrle4.bmp", Outcome::Reject},
     {"bmp/bmpsuite/b/badwidth.bmp", Outcome::Reject},
     {"bmp/bmpsuite/b/reallybig.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/b/rgb16-880.bmp", Outcome::Reject},     // bit fields in a 40-byte header
+    {"bmp/bmpsuite/b/rgb16-880.bmp", Outcome::Reject},     // a bit-field mask of zero
     {"bmp/bmpsuite/b/rletopdown.bmp", Outcome::Reject},
     {"bmp/bmpsuite/b/shortfile.bmp", Outcome::Reject},
     // Bad files that the rules accept: sizes and densities that are not read,
     // a 66-byte header, run streams that stay inside the image, indices past
     // the colour table (opaque white).
     {"bmp/bmpsuite/b/*", Outcome::Decode},
-    // Bit fields in a 40-byte header.
-    {"bmp/bmpsuite/g/rgb16-565.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/g/rgb16-565pal.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/g/rgb16bfdef.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/g/rgb32bf.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/g/rgb32bfdef.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/q/rgb16-231.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/q/rgb16-3103.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/q/rgb32-111110.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/q/rgb32-7187.bmp", Outcome::Reject},
-    {"dib/pillow/clipboard.dib", Outcome::Reject},
     // Unsupported bit counts and compressions, short OS/2 headers and palettes.
     {"bmp/bmpsuite/q/pal1huffmsb.bmp", Outcome::Reject},
     {"bmp/bmpsuite/q/pal2.bmp", Outcome::Reject},
@@ -72,7 +63,6 @@ constexpr Rule kRules[] = {
     {"bmp/bmpsuite/q/rgb24jpeg.bmp", Outcome::Reject},
     {"bmp/bmpsuite/q/rgb24png.bmp", Outcome::Reject},
     {"bmp/bmpsuite/q/rgb24rle24.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/q/rgba32abf.bmp", Outcome::Reject},
     {"bmp/bmpsuite/q/rgba64.bmp", Outcome::Reject},
     {"bmp/bmpsuite/x/ba-bm.bmp", Outcome::Reject},
     {"bmp/image-rs/bad/*", Outcome::Reject},
@@ -126,6 +116,34 @@ constexpr Rule kRules[] = {
     {"dds/pillow/dxt5-colorblock-alpha-issue-4142.dds", Outcome::Decode},
     {"dds/pillow/hopper.dds", Outcome::Decode},
     {"dds/pillow/uncompressed_la.dds", Outcome::Decode},
+    // DX10 header extension with a DXGI format of the translation table.
+    {"dds/gli/kueken7_bgra8_unorm.dds", Outcome::Decode},
+    {"dds/gli/kueken7_bgrx8_unorm.dds", Outcome::Decode},
+    {"dds/gli/kueken7_rgb10a2_unorm.dds", Outcome::Decode},
+    {"dds/gli/kueken7_rgba8_unorm.dds", Outcome::Decode},
+    {"dds/gli/kueken7_rgba_dxt3_unorm.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/16.16f RG DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/16f R DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/16x4f RGBA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/32.32f RG DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/32f R DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/32x4f RGBA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/8 A DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/8 L DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/8.8.8.8 BGRA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/8.8.8.8 RGBA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/8.8.8.x BGRX DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/BC1 RGB DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/BC1a RGBA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/BC2 RGB DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/BC3 RGBA DX10.dds", Outcome::Decode},
+    {"dds/image-dds-nvtt/BC3n Normals.dds", Outcome::Decode},
+    {"dds/magnum/dxt10-bgra8unorm-3d.dds", Outcome::Decode},
+    {"dds/magnum/dxt10-rg32f.dds", Outcome::Decode},
+    {"dds/magnum/dxt10-rgba16snorm.dds", Outcome::Decode},
+    {"dds/magnum/dxt10-rgba8unorm-3d.dds", Outcome::Decode},
+    {"dds/magnum/dxt10-rgba8unorm.dds", Outcome::Decode},
+    {"dds/pillow/argb-32bpp_MipMaps-1.dds", Outcome::Decode},
     {"dds/*", Outcome::Reject},
     {"hdr/radiance/h_gradient.hdr", Outcome::Reject},  // no FORMAT= line
     {"hdr/radiance/v_gradient.hdr", Outcome::Reject},
@@ -201,52 +219,6 @@ std::unique_ptr<Decoded> Decode(const std::string& relative)
     return d;
 }
 
-uint8_t Expand5(uint32_t c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
-
-// Top level of the first face as RGBA bytes, for the 8-bit-per-channel formats
-// (and 5-bit ones widened); false for other formats.
-bool ToRgba8(const DecodedImage& image, std::vector<uint8_t>* out)
-{
-    out->assign(size_t{image.width} * image.height * 4, 0);
-    for (uint32_t y = 0; y < image.height; ++y) {
-        const auto* row = static_cast<const uint8_t*>(image.pixels) + size_t{y} * image.rowPitch;
-        for (uint32_t x = 0; x < image.width; ++x) {
-            uint8_t* o = out->data() + (size_t{y} * image.width + x) * 4;
-            switch (image.format) {
-            case D3DFMT_P8: {
-                const PALETTEENTRY& e = image.palette[row[x]];
-                o[0] = e.peRed, o[1] = e.peGreen, o[2] = e.peBlue, o[3] = e.peFlags;
-                break;
-            }
-            case D3DFMT_L8:
-                o[0] = o[1] = o[2] = row[x], o[3] = 255;
-                break;
-            case D3DFMT_A8L8:
-                o[0] = o[1] = o[2] = row[2 * x], o[3] = row[2 * x + 1];
-                break;
-            case D3DFMT_R8G8B8:
-                o[0] = row[3 * x + 2], o[1] = row[3 * x + 1], o[2] = row[3 * x], o[3] = 255;
-                break;
-            case D3DFMT_X8R8G8B8:
-            case D3DFMT_A8R8G8B8:
-                o[0] = row[4 * x + 2], o[1] = row[4 * x + 1], o[2] = row[4 * x];
-                o[3] = image.format == D3DFMT_A8R8G8B8 ? row[4 * x + 3] : 255;
-                break;
-            case D3DFMT_X1R5G5B5:
-            case D3DFMT_A1R5G5B5: {
-                uint32_t v = PixelU16(row, 2 * x);
-                o[0] = Expand5(v >> 10 & 31), o[1] = Expand5(v >> 5 & 31), o[2] = Expand5(v & 31);
-                o[3] = image.format == D3DFMT_A1R5G5B5 && (v & 0x8000) == 0 ? 0 : 255;
-                break;
-            }
-            default:
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 TEST(Corpus, EveryFileIsDecodedOrRejectedByTheRules)
 {
     std::vector<std::string> files = CorpusFiles();
@@ -277,6 +249,41 @@ TEST(Corpus, EveryFileIsDecodedOrRejectedByTheRules)
                     EXPECT_TRUE(p >= begin && p + bytes <= end) << file;
                 }
             }
+        }
+    }
+}
+
+// The header-only read gives exactly the ImageInfo of the full read for every
+// accepted file; every refused file carries a reason, the same from both reads
+// wherever the headers decide.
+TEST(Corpus, ReadImageInfoAgreesWithReadFile)
+{
+    std::vector<std::string> files = CorpusFiles();
+    if (files.empty()) {
+        GTEST_SKIP() << "corpus not found at " << CorpusDir();
+    }
+    for (const std::string& file : files) {
+        std::vector<uint8_t> bytes = LoadFile(CorpusDir() + "/" + file);
+        DecodedImage image;
+        ImageInfo full{};
+        ReadReport fullReport;
+        HRESULT hr = image.ReadFile(bytes.data(), static_cast<uint32_t>(bytes.size()), &full, &fullReport);
+        ImageInfo header{};
+        ReadReport headerReport;
+        HRESULT headerHr = ReadImageInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), &header, &headerReport);
+        if (hr == S_OK) {
+            ASSERT_EQ(headerHr, S_OK) << file << ": " << DescribeReadReport(headerReport);
+            EXPECT_EQ(std::memcmp(&header, &full, sizeof full), 0)
+                << file << ": have " << header.Width << "x" << header.Height << " format " << header.Format
+                << " levels " << header.MipLevels << ", want " << full.Width << "x" << full.Height << " format "
+                << full.Format << " levels " << full.MipLevels;
+            EXPECT_EQ(headerReport.container, fullReport.container) << file;
+            continue;
+        }
+        EXPECT_NE(fullReport.result, ReadResult::Ok) << file;
+        EXPECT_FALSE(fullReport.reason.empty()) << file;
+        if (headerHr != S_OK) {
+            EXPECT_EQ(DescribeReadReport(headerReport), DescribeReadReport(fullReport)) << file;
         }
     }
 }
