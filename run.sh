@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 JOBS=${JOBS:-$(nproc)}
-BASE_PACKAGES="build-essential cmake pkg-config libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtest-dev googletest libbenchmark-dev libstb-dev python3-pil"
+BASE_PACKAGES="build-essential cmake pkg-config libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtest-dev googletest libbenchmark-dev libstb-dev libsquish-dev libcli11-dev nlohmann-json3-dev python3 python3-pil"
 M32_PACKAGES="g++-multilib qemu-user libpng-dev:i386 libjpeg62-turbo-dev:i386 zlib1g-dev:i386"
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
@@ -46,6 +46,7 @@ case "$cmd" in
     ;;
   test)
     ensure_packages $BASE_PACKAGES
+    .ci/check_layers.sh
     build build
     (cd build && ctest --output-on-failure -j "$JOBS" "$@")
     ;;

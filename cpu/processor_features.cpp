@@ -2,9 +2,6 @@
 
 #include <windows.h>
 
-#include "cpu/box_filter_choice.h"
-#include "cpu/math_dispatch.h"
-
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
@@ -109,9 +106,7 @@ bool Detect3DNow()
     return (result.Edx & (1u << 31)) != 0;
 }
 
-void ResetProcessorStateForTesting()
+void ResetMmxStateForTesting()
 {
     g_mmxState = -1;
-    ResetMathDispatchForTesting();
-    ResetBoxFilter32ForTesting();
 }

@@ -35,7 +35,7 @@ bool DetectSse2();
 // MMX and 3DNow! both reported, the latter through the extended leaf 0x80000001.
 bool Detect3DNow();
 
-// Forgets the cached MMX answer, the math dispatch choice and the box filter
-// choice, so that a test can make them again under other processor or
-// registry answers.
-void ResetProcessorStateForTesting();
+// Forgets the cached MMX answer, so that a test can ask again under other
+// processor or registry answers. (The choices made from these answers, the
+// math dispatch and the box filter, have resets of their own.)
+void ResetMmxStateForTesting();

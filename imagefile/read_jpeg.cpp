@@ -20,9 +20,7 @@
 #include "imagefile/read_context.h"
 #include "imagefile/read_result.h"
 
-#ifdef MORVELAN_HAVE_CPU
 #include "cpu/processor_features.h"
-#endif
 
 namespace {
 
@@ -127,12 +125,7 @@ void SkipInputData(j_decompress_ptr cinfo, long count)
 
 bool UseFastDct()
 {
-#ifdef MORVELAN_HAVE_CPU
     return IsMmxEnabled() == 0;
-#else
-    // Without the processor-features library there is no MMX code to run.
-    return true;
-#endif
 }
 
 // Copies a row of blue, green, red, filler pixels and clears the filler (the

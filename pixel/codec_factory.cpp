@@ -66,9 +66,7 @@ bool ExtentAddressable(const SurfaceRegion& region)
 
 CodecFamily CodecFamilyOf(uint32_t format)
 {
-    if (FindRgbLayout(format) != nullptr) return CodecFamily::Rgb;
-    if (FindLuminanceLayout(format) != nullptr) return CodecFamily::Luminance;
-    if (FindSignedLayout(format) != nullptr) return CodecFamily::Signed;
+    if (FindPackedLayout(format) != nullptr) return CodecFamily::Packed;
     if (format == D3DFMT_CxV8U8) return CodecFamily::CxV8U8;
     if (format == D3DFMT_P8 || format == D3DFMT_A8P8) return CodecFamily::Palette;
     switch (format) {
@@ -101,9 +99,7 @@ std::unique_ptr<RowCodec> CreateRowCodec(const SurfaceRegion& region)
     if (!BoxInsideExtent(region) || !ExtentAddressable(region)) return nullptr;
     std::unique_ptr<RowCodec> codec;
     switch (CodecFamilyOf(region.Format)) {
-    case CodecFamily::Rgb: codec = CreatePackedCodec(region, *FindRgbLayout(region.Format)); break;
-    case CodecFamily::Luminance: codec = CreatePackedCodec(region, *FindLuminanceLayout(region.Format)); break;
-    case CodecFamily::Signed: codec = CreatePackedCodec(region, *FindSignedLayout(region.Format)); break;
+    case CodecFamily::Packed: codec = CreatePackedCodec(region, *FindPackedLayout(region.Format)); break;
     case CodecFamily::CxV8U8: codec = CreateCxV8U8Codec(region); break;
     case CodecFamily::Palette: codec = CreatePaletteCodec(region); break;
     case CodecFamily::Float: codec = CreateFloatCodec(region); break;

@@ -8,15 +8,13 @@
 
 // Which codec class serves a format.
 enum class CodecFamily : uint32_t {
-    None = 0,     // no codec (depth formats other than the two lockable ones, unknown codes)
-    Rgb = 1,      // unsigned colour and alpha-only, layout-driven
-    Luminance = 2,
-    Signed = 3,
-    CxV8U8 = 4,
-    Palette = 5,
-    Float = 6,
-    PackedPair = 7,  // 4:2:2 pairs
-    Block = 8,       // DXT blocks
+    None = 0,        // no codec (depth formats other than the two lockable ones, unknown codes)
+    Packed = 1,      // one word of integer fields per pixel, layout-driven: unsigned colour, luminance, signed
+    CxV8U8 = 2,
+    Palette = 3,
+    Float = 4,
+    PackedPair = 5,  // 4:2:2 pairs
+    Block = 6,       // DXT blocks
 };
 
 CodecFamily CodecFamilyOf(uint32_t format);

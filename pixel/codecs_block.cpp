@@ -1,5 +1,8 @@
-// The DXT row codec: rows are read out of a cache holding one decoded row of
-// 4 x 4 blocks, so each block is decoded once for the four rows it covers.
+// The DXT row codec. Loads read rows out of a cache holding one decoded row
+// of 4 x 4 blocks, so each block is decoded once for the four rows it covers.
+// Stores collect rows in a buffer per block row and encode the block row once
+// all of its rows inside the box have arrived, in whatever order they come.
+#include <algorithm>
 #include <new>
 
 #include <d3d9types.h>
@@ -11,22 +14,28 @@ namespace {
 
 constexpr uint32_t kBlockSize = 4;  // texels per block side
 
-// Columns: format, bytes per block, block decoder, levels of the alpha the
-// colour key is compared at (the alpha precision the format stores).
+// Columns: format, bytes per block, block decoder, encoder of consecutive blocks, levels of the
+// alpha the colour key is compared at (the alpha precision the format stores).
 struct BlockFormat {
     uint32_t Format;
     uint32_t BlockBytes;
     DecodeBlockFunction Decode;
+    EncodeBlocksFunction Encode;
     uint32_t KeyAlphaLevels;
 };
 
 constexpr BlockFormat kBlockFormats[] = {
-    {D3DFMT_DXT1, 8, DecodeBlockDxt1, 255},
-    {D3DFMT_DXT2, 16, DecodeBlockDxt2, 15},
-    {D3DFMT_DXT3, 16, DecodeBlockDxt3, 15},
-    {D3DFMT_DXT4, 16, DecodeBlockDxt4, 255},
-    {D3DFMT_DXT5, 16, DecodeBlockDxt5, 255},
+    {D3DFMT_DXT1, 8, DecodeBlockDxt1, EncodeBlocksDxt1, 255},
+    {D3DFMT_DXT2, 16, DecodeBlockDxt2, EncodeBlocksDxt2, 15},
+    {D3DFMT_DXT3, 16, DecodeBlockDxt3, EncodeBlocksDxt3, 15},
+    {D3DFMT_DXT4, 16, DecodeBlockDxt4, EncodeBlocksDxt4, 255},
+    {D3DFMT_DXT5, 16, DecodeBlockDxt5, EncodeBlocksDxt5, 255},
 };
+
+// Which column a replicated column (or row) k of a partial edge block copies:
+// a 1-wide block repeats column 0, a 2-wide one columns 0 and 1, a 3-wide one
+// fills column 3 from column 1.
+constexpr uint32_t kReplicateFrom[4] = {0, 0, 0, 1};
 
 const BlockFormat* FindBlockFormat(uint32_t format)
 {
@@ -34,32 +43,6 @@ const BlockFormat* FindBlockFormat(uint32_t format)
         if (row.Format == format) return &row;
     }
     return nullptr;
-}
-
-// A channel's levels and the single-precision reciprocal it scales back with.
-struct KeyLevels {
-    float Max;
-    float InverseMax;
-};
-
-constexpr KeyLevels kKey31 = {31.0f, 0.032258064f};
-constexpr KeyLevels kKey63 = {63.0f, 0.015873017f};
-constexpr KeyLevels kKey15 = {15.0f, 0.06666667f};
-constexpr KeyLevels kKey255 = {255.0f, 0.003921569f};
-
-// Nearest level of v, scaled back: trunc(M * v + 0.5) / M. Values outside
-// [0, 1] (a key never is, texels never are) are clamped to the levels.
-inline float QuantizeToLevels(float v, const KeyLevels& levels)
-{
-    const float scaled = v * levels.Max;
-    const float t = scaled + 0.5f;
-    float code = 0.0f;
-    if (t >= levels.Max) {
-        code = levels.Max;
-    } else if (t > 0.0f) {
-        code = float(static_cast<int32_t>(t));
-    }
-    return code * levels.InverseMax;
 }
 
 inline uint32_t RoundDown4(uint32_t v)
@@ -78,16 +61,26 @@ public:
         : RowCodec(region, ValueDomain::Unsigned, 0),
           m_blockBytes(format.BlockBytes),
           m_decode(format.Decode),
-          m_keyAlpha(format.KeyAlphaLevels == 15 ? kKey15 : kKey255),
+          m_encode(format.Encode),
+          m_extent(region.Extent),
           m_alignedLeft(RoundDown4(region.Box.Left)),
           m_alignedTop(RoundDown4(region.Box.Top)),
-          m_blockColumns((RoundUp4(region.Box.Right) - RoundDown4(region.Box.Left)) / kBlockSize)
+          m_alignedRight(RoundUp4(region.Box.Right)),
+          m_blockColumns((RoundUp4(region.Box.Right) - RoundDown4(region.Box.Left)) / kBlockSize),
+          m_blockRows((RoundUp4(region.Box.Bottom) - RoundDown4(region.Box.Top)) / kBlockSize)
     {
+        // The key is compared at the precision the blocks store: 5:6:5 colour
+        // and the format's alpha levels.
+        const ChannelScale levels[4] = {ScaleForBits(5, false), ScaleForBits(6, false), ScaleForBits(5, false),
+                                        ScaleForBits(format.KeyAlphaLevels == 15 ? 4 : 8, false)};
+        CompareKeyAtLevels(levels);
     }
 
-    HRESULT LoadRow(uint32_t y, uint32_t z, FloatColor* row) override
+    void PrepareColorKey() override { m_keyColor = QuantizeLikeKey(m_keyColor); }
+
+protected:
+    HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) override
     {
-        if (!RowInBox(y, z)) return E_INVALIDARG;
         const uint32_t absoluteY = y + m_box.Top;
         const uint32_t absoluteZ = z + m_box.Front;
         const uint32_t blockRowTop = RoundDown4(absoluteY);
@@ -101,18 +94,38 @@ public:
             const uint32_t i = first + x;
             row[x] = cache[(i / kBlockSize) * kBlockTexels + texelRow + i % kBlockSize];
         }
-        if (m_colorKey != 0 && m_compareKey) ApplyBlockColorKey(row);
-        if (m_srgb) GammaDecode(row);
         return S_OK;
     }
 
-    HRESULT StoreRow(uint32_t, uint32_t, const FloatColor*) override
+    HRESULT StorePixels(uint32_t y, uint32_t z, const FloatColor* row) override
     {
-        // Block encoding is not built yet: refuse loudly and leave the surface alone.
-        return E_NOTIMPL;
-    }
+        if (!m_grid) {
+            m_grid.reset(new (std::nothrow) GridEntry[size_t(m_blockRows) * m_depth]());
+            if (!m_grid) return E_OUTOFMEMORY;
+        }
+        const uint32_t absoluteY = y + m_box.Top;
+        const uint32_t absoluteZ = z + m_box.Front;
+        const size_t entryIndex = size_t(z) * m_blockRows + (absoluteY - m_alignedTop) / kBlockSize;
+        GridEntry& entry = m_grid[entryIndex];
+        if (!entry.Buffer) {
+            entry.Buffer.reset(new (std::nothrow) FloatColor[size_t(m_blockColumns) * kBlockTexels]());
+            if (!entry.Buffer) return E_OUTOFMEMORY;
+            entry.Mask = 0;
+        }
+        const uint32_t blockRowTop = RoundDown4(absoluteY);
+        if (entry.Mask == 0) KeepOutsideTexels(entry, blockRowTop, absoluteZ);
 
-    void PrepareColorKey() override { m_keyColor = QuantizeLikeKey(m_keyColor); }
+        FloatColor* buffer = entry.Buffer.get();
+        const uint32_t texelRow = absoluteY % kBlockSize * kBlockSize;
+        const uint32_t first = m_box.Left - m_alignedLeft;
+        for (uint32_t x = 0; x < m_width; ++x) {
+            const uint32_t i = first + x;
+            buffer[(i / kBlockSize) * kBlockTexels + texelRow + i % kBlockSize] = row[x];
+        }
+        entry.Mask |= 1u << (absoluteY % kBlockSize);
+        if (entry.Mask == kAllRows) EncodeBlockRow(entryIndex, blockRowTop, absoluteZ);
+        return S_OK;
+    }
 
 private:
     // Decodes every block of the block row starting at absolute row `top` of
@@ -123,8 +136,7 @@ private:
             m_loadCache.reset(new (std::nothrow) FloatColor[size_t(m_blockColumns) * kBlockTexels]);
             if (!m_loadCache) return false;
         }
-        const uint8_t* blocks = m_bits + size_t(top / kBlockSize) * m_rowPitch +
-                                size_t(m_alignedLeft / kBlockSize) * m_blockBytes + size_t(slice) * m_slicePitch;
+        const uint8_t* blocks = BlockAddress(top, m_alignedLeft, slice);
         for (uint32_t column = 0; column < m_blockColumns; ++column) {
             m_decode(blocks + size_t(column) * m_blockBytes, m_loadCache.get() + size_t(column) * kBlockTexels);
         }
@@ -134,32 +146,105 @@ private:
         return true;
     }
 
-    // The colour as the key is compared: 5:6:5 colour and the format's alpha levels.
-    FloatColor QuantizeLikeKey(const FloatColor& c) const
+    // One block row of the store grid: which of its four pixel rows are in
+    // place (stored, or outside the box) and the texels collected so far.
+    struct GridEntry {
+        uint32_t Mask;
+        std::unique_ptr<FloatColor[]> Buffer;
+    };
+    static constexpr uint32_t kAllRows = 0xF;
+
+    uint8_t* BlockAddress(uint32_t blockRowTop, uint32_t x, uint32_t slice) const
     {
-        return FloatColor{QuantizeToLevels(c.R, kKey31), QuantizeToLevels(c.G, kKey63),
-                          QuantizeToLevels(c.B, kKey31), QuantizeToLevels(c.A, m_keyAlpha)};
+        return m_bits + size_t(blockRowTop / kBlockSize) * m_rowPitch + size_t(x / kBlockSize) * m_blockBytes +
+               size_t(slice) * m_slicePitch;
     }
 
-    // Texels whose quantised colour equals the prepared key become (0, 0, 0, 0);
-    // the others keep their exact decoded value.
-    void ApplyBlockColorKey(FloatColor* row) const
+    // Before the first row of a block row arrives: decode what the encoded
+    // blocks must keep of the surface outside the box, and mark the rows
+    // outside the box as present.
+    void KeepOutsideTexels(GridEntry& entry, uint32_t blockRowTop, uint32_t slice)
     {
-        const FloatColor key = m_keyColor;
-        for (uint32_t x = 0; x < m_width; ++x) {
-            const FloatColor q = QuantizeLikeKey(row[x]);
-            if (q.R == key.R && q.G == key.G && q.B == key.B && q.A == key.A) {
-                row[x] = FloatColor{0.0f, 0.0f, 0.0f, 0.0f};
+        FloatColor* buffer = entry.Buffer.get();
+        const bool rowsAbove = blockRowTop < m_box.Top && m_extent.Top < m_box.Top;
+        const bool rowsBelow = m_box.Bottom < blockRowTop + kBlockSize && m_box.Bottom < m_extent.Bottom;
+        if (rowsAbove || rowsBelow) {
+            for (uint32_t column = 0; column < m_blockColumns; ++column) {
+                m_decode(BlockAddress(blockRowTop, m_alignedLeft + column * kBlockSize, slice),
+                         buffer + size_t(column) * kBlockTexels);
+            }
+        } else {
+            if (m_alignedLeft < m_box.Left && m_extent.Left < m_box.Left) {
+                m_decode(BlockAddress(blockRowTop, m_alignedLeft, slice), buffer);
+            }
+            if (m_box.Right < m_alignedRight && m_box.Right < m_extent.Right) {
+                const uint32_t last = m_blockColumns - 1;
+                m_decode(BlockAddress(blockRowTop, m_alignedLeft + last * kBlockSize, slice),
+                         buffer + size_t(last) * kBlockTexels);
+            }
+        }
+        for (uint32_t r = 0; r < kBlockSize; ++r) {
+            const uint32_t rowY = blockRowTop + r;
+            if (rowY < m_box.Top || rowY >= m_box.Bottom) entry.Mask |= 1u << r;
+        }
+    }
+
+    // Encodes every block of a complete block row, filling the texels past
+    // the surface's edge from those inside, then passes the buffer on to the
+    // next block row when that one has not started yet.
+    void EncodeBlockRow(size_t entryIndex, uint32_t blockRowTop, uint32_t slice)
+    {
+        GridEntry& entry = m_grid[entryIndex];
+        const bool dither = Dithers() || DiffusesError();
+        const uint32_t validRows = m_extent.Bottom - blockRowTop;
+        for (uint32_t column = 0; column < m_blockColumns; ++column) {
+            const uint32_t x = m_alignedLeft + column * kBlockSize;
+            ReplicateEdges(entry.Buffer.get() + size_t(column) * kBlockTexels, m_extent.Right - x, validRows);
+        }
+        // The blocks of a block row lie one after the other.
+        m_encode(entry.Buffer.get(), BlockAddress(blockRowTop, m_alignedLeft, slice), m_blockColumns, dither);
+        // What the load cache holds may just have been overwritten.
+        m_cacheValid = false;
+        const size_t next = entryIndex + 1;
+        const size_t entries = size_t(m_blockRows) * m_depth;
+        if (next < entries && m_grid[next].Mask == 0 && !m_grid[next].Buffer) {
+            m_grid[next].Buffer = std::move(entry.Buffer);
+        } else {
+            entry.Buffer.reset();
+        }
+    }
+
+    // Columns from validColumns and rows from validRows on (when below 4)
+    // repeat columns and rows inside the surface.
+    static void ReplicateEdges(FloatColor* texels, uint32_t validColumns, uint32_t validRows)
+    {
+        const uint32_t rows = std::min<uint32_t>(validRows, kBlockSize);
+        if (validColumns < kBlockSize) {
+            for (uint32_t r = 0; r < rows; ++r) {
+                for (uint32_t k = validColumns; k < kBlockSize; ++k) {
+                    texels[r * kBlockSize + k] = texels[r * kBlockSize + kReplicateFrom[k]];
+                }
+            }
+        }
+        for (uint32_t k = rows; k < kBlockSize; ++k) {
+            for (uint32_t c = 0; c < kBlockSize; ++c) {
+                texels[k * kBlockSize + c] = texels[kReplicateFrom[k] * kBlockSize + c];
             }
         }
     }
 
     uint32_t m_blockBytes;
     DecodeBlockFunction m_decode;
-    KeyLevels m_keyAlpha;
+    EncodeBlocksFunction m_encode;
+    RegionBox m_extent;
     uint32_t m_alignedLeft;
     uint32_t m_alignedTop;
+    uint32_t m_alignedRight;
     uint32_t m_blockColumns;
+    uint32_t m_blockRows;
+    // Store grid: one entry per (slice, block row) of the box, allocated on
+    // the first store.
+    std::unique_ptr<GridEntry[]> m_grid;
     // BlockRowCache: one decoded block row, 16 texels per block column.
     std::unique_ptr<FloatColor[]> m_loadCache;
     bool m_cacheValid = false;
@@ -173,5 +258,7 @@ std::unique_ptr<RowCodec> CreateBlockCodec(const SurfaceRegion& region)
 {
     const BlockFormat* format = FindBlockFormat(region.Format);
     if (format == nullptr) return nullptr;
+    // Edges are rounded out to whole blocks: they must stay representable.
+    if (region.Box.Right > 0xFFFFFFF0u || region.Box.Bottom > 0xFFFFFFF0u) return nullptr;
     return std::unique_ptr<RowCodec>(new (std::nothrow) BlockCodec(region, *format));
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cpu/math_dispatch.h"
+#include "pixel/little_endian.h"
 #include "pixel/pixel_format.h"
 #include "pixel/row_codec.h"
 
@@ -24,18 +25,6 @@ constexpr FloatLayout kFloatLayouts[] = {
 
 constexpr uint32_t kChunkValues = 256;  // values converted per step through the stack buffers
 
-inline uint32_t ReadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void WriteU32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 class FloatCodec final : public RowCodec {
 public:
     FloatCodec(const SurfaceRegion& region, const FloatLayout& layout)
@@ -45,9 +34,9 @@ public:
     {
     }
 
-    HRESULT LoadRow(uint32_t y, uint32_t z, FloatColor* row) override
+protected:
+    HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) override
     {
-        if (!RowInBox(y, z)) return E_INVALIDARG;
         const uint8_t* p = RowAddress(y, z);
         const uint32_t values = m_width * m_channels;
         if (m_channels == 4) {
@@ -85,14 +74,13 @@ public:
                 }
             }
         }
-        FinishLoadRow(row);
         return S_OK;
     }
 
-    HRESULT StoreRow(uint32_t y, uint32_t z, const FloatColor* row) override
+    // Only gamma encoding precedes this (a Float codec never converts
+    // domains); values are written as they are, without dither or clamping.
+    HRESULT StorePixels(uint32_t y, uint32_t z, const FloatColor* row) override
     {
-        if (!RowInBox(y, z)) return E_INVALIDARG;
-        row = PrepareStoreRow(row);
         uint8_t* p = RowAddress(y, z);
         float values32[kChunkValues];
         uint16_t halves[kChunkValues];
@@ -124,7 +112,7 @@ private:
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         std::memcpy(halves, p, size_t(count) * 2);  // the memory's byte order is the host's
 #else
-        for (uint32_t k = 0; k < count; ++k) halves[k] = uint16_t(p[2 * k] | (p[2 * k + 1] << 8));
+        for (uint32_t k = 0; k < count; ++k) halves[k] = LoadLe16(p + 2 * k);
 #endif
     }
 
@@ -133,10 +121,7 @@ private:
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         std::memcpy(p, halves, size_t(count) * 2);
 #else
-        for (uint32_t k = 0; k < count; ++k) {
-            p[2 * k] = uint8_t(halves[k]);
-            p[2 * k + 1] = uint8_t(halves[k] >> 8);
-        }
+        for (uint32_t k = 0; k < count; ++k) StoreLe16(p + 2 * k, halves[k]);
 #endif
     }
 
@@ -146,7 +131,8 @@ private:
         std::memcpy(out, p, size_t(count) * 4);  // the memory's byte order is the host's
 #else
         for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t bits = ReadU32(p + 4 * i);
+            // Bit copies, never through a float register (see LoadPixels).
+            const uint32_t bits = LoadLe32(p + 4 * i);
             std::memcpy(out + i, &bits, 4);
         }
 #endif
@@ -160,7 +146,7 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t bits;
             std::memcpy(&bits, in + i, 4);
-            WriteU32(p + 4 * i, bits);
+            StoreLe32(p + 4 * i, bits);
         }
 #endif
     }

@@ -32,11 +32,3 @@ const PackedLayout* LuminanceLayouts(size_t* count)
     *count = sizeof(kLuminanceLayouts) / sizeof(kLuminanceLayouts[0]);
     return kLuminanceLayouts;
 }
-
-const PackedLayout* FindLuminanceLayout(uint32_t format)
-{
-    for (const PackedLayout& layout : kLuminanceLayouts) {
-        if (layout.Format == format) return &layout;
-    }
-    return nullptr;
-}

@@ -1,6 +1,7 @@
 #include "pixel/codecs_packed.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #if defined(__SSE2__) && !defined(MORVELAN_PIXEL_PLAIN)
@@ -21,6 +22,18 @@ FieldCodec MakeFieldCodec(const ChannelField& field, float fill)
     codec.MaxCode = codec.Scale.Highest;
     codec.InverseMax = codec.Scale.InverseMax;
     return codec;
+}
+
+const PackedLayout* FindPackedLayout(uint32_t format)
+{
+    for (auto family : {RgbLayouts, LuminanceLayouts, SignedLayouts}) {
+        size_t count = 0;
+        const PackedLayout* rows = family(&count);
+        for (size_t i = 0; i < count; ++i) {
+            if (rows[i].Format == format) return &rows[i];
+        }
+    }
+    return nullptr;
 }
 
 namespace {
@@ -53,9 +66,9 @@ public:
         m_hasAlpha = layout.Channels[3].Bits != 0;
     }
 
-    HRESULT LoadRow(uint32_t y, uint32_t z, FloatColor* row) override
+protected:
+    HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) override
     {
-        if (!RowInBox(y, z)) return E_INVALIDARG;
         const uint8_t* p = RowAddress(y, z);
         if (!LoadBytesFast(p, row) && !LoadLanes(p, row)) {
             switch (m_bytesPerPixel) {
@@ -66,14 +79,11 @@ public:
             default: LoadGeneric<0>(p, row); break;
             }
         }
-        FinishLoadRow(row);
         return S_OK;
     }
 
-    HRESULT StoreRow(uint32_t y, uint32_t z, const FloatColor* row) override
+    HRESULT StorePixels(uint32_t y, uint32_t z, const FloatColor* row) override
     {
-        if (!RowInBox(y, z)) return E_INVALIDARG;
-        row = PrepareStoreRow(row);
         uint8_t* p = RowAddress(y, z);
         FloatColor* incoming = IncomingErrors();
         if (incoming == nullptr) {
@@ -105,7 +115,7 @@ public:
                                              : QuantizeNearest(channels[c], offset, field.Scale);
                 word |= EncodeField(field, code);
             }
-            WritePixelWord(p + size_t(x) * bytes, bytes, word);
+            StoreLeBytes(p + size_t(x) * bytes, bytes, word);
         };
         if (m_luminance) {
             StoreSerpentine(m_width, y, DitherBase(y, z), row, incoming, OutgoingErrors(),
@@ -113,7 +123,6 @@ public:
         } else {
             StoreSerpentine(m_width, y, DitherBase(y, z), row, incoming, OutgoingErrors(), [](FloatColor&) {}, pack);
         }
-        SwapErrorRows();
         return S_OK;
     }
 
@@ -137,7 +146,7 @@ private:
         const uint32_t bytes = FixedBytes != 0 ? FixedBytes : m_bytesPerPixel;
         const FieldCodec r = m_fields[0], g = m_fields[1], b = m_fields[2], a = m_fields[3];
         for (uint32_t x = 0; x < m_width; ++x, p += bytes) {
-            const uint64_t word = ReadPixelWord(p, bytes);
+            const uint64_t word = LoadLeBytes(p, bytes);
             FloatColor c;
             c.R = r.Present ? DecodeField(r, word) : r.Fill;
             if (m_luminance) {
@@ -174,7 +183,7 @@ private:
             if (g.Present) word |= EncodeField(g, QuantizeNearest(c.G, d, g.Scale));
             if (b.Present) word |= EncodeField(b, QuantizeNearest(c.B, d, b.Scale));
             if (a.Present) word |= EncodeField(a, QuantizeNearest(c.A, d, a.Scale));
-            WritePixelWord(p, bytes, word);
+            StoreLeBytes(p, bytes, word);
         }
     }
 
@@ -347,7 +356,7 @@ private:
             _mm_storeu_ps(out + 8, b);
             _mm_storeu_ps(out + 12, a);
         }
-        for (; x < width; ++x) row[x] = DecodePixel(ReadPixelWord(p + size_t(x) * Bytes, Bytes));
+        for (; x < width; ++x) row[x] = DecodePixel(LoadLeBytes(p + size_t(x) * Bytes, Bytes));
     }
 
     static inline __m128i QuantizeLanes(__m128 values, __m128 offsets, const FieldCodec& field)
@@ -394,7 +403,7 @@ private:
             words = _mm_or_si128(words, QuantizeLanes(a, d, fa));
             WriteFour<Bytes>(p + size_t(x) * Bytes, words);
         }
-        for (; x < width; ++x) WritePixelWord(p + size_t(x) * Bytes, Bytes, EncodePixel(row[x], offsets[x & 3u]));
+        for (; x < width; ++x) StoreLeBytes(p + size_t(x) * Bytes, Bytes, EncodePixel(row[x], offsets[x & 3u]));
     }
 #else
     bool LoadBytesFast(const uint8_t*, FloatColor*) const { return false; }
@@ -435,7 +444,7 @@ private:
     void LoadTail(const uint8_t* p, FloatColor* row, uint32_t from) const
     {
         for (uint32_t x = from; x < m_width; ++x) {
-            const uint64_t word = ReadPixelWord(p + 4 * size_t(x), 4);
+            const uint64_t word = LoadLeBytes(p + 4 * size_t(x), 4);
             FloatColor c;
             c.R = DecodeField(m_fields[0], word);
             c.G = DecodeField(m_fields[1], word);
@@ -452,7 +461,7 @@ private:
         word |= EncodeField(m_fields[1], QuantizeNearest(c.G, d, m_fields[1].Scale));
         word |= EncodeField(m_fields[2], QuantizeNearest(c.B, d, m_fields[2].Scale));
         if (m_fields[3].Present) word |= EncodeField(m_fields[3], QuantizeNearest(c.A, d, m_fields[3].Scale));
-        WritePixelWord(p, 4, word);
+        StoreLeBytes(p, 4, word);
     }
 
     FieldCodec m_fields[4];

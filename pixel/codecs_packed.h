@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "pixel/dither.h"
+#include "pixel/little_endian.h"
 #include "pixel/quantize.h"
 #include "pixel/row_codec.h"
 
@@ -28,11 +29,10 @@ struct PackedLayout {
     bool Luminance;             // the R field holds L: loads copy it to G and B, stores quantise L of R, G, B
 };
 
-// Layout tables of the three families (key column: Format).
-const PackedLayout* FindRgbLayout(uint32_t format);
-const PackedLayout* FindLuminanceLayout(uint32_t format);
-const PackedLayout* FindSignedLayout(uint32_t format);
-// Every layout row, for tests: count via the out parameter.
+// The layout of a format of any of the three families (unsigned colour,
+// luminance, signed), or null when the format is not packed this way.
+const PackedLayout* FindPackedLayout(uint32_t format);
+// Each family's layout table (key column: Format); count via the out parameter.
 const PackedLayout* RgbLayouts(size_t* count);
 const PackedLayout* LuminanceLayouts(size_t* count);
 const PackedLayout* SignedLayouts(size_t* count);
@@ -51,18 +51,6 @@ struct FieldCodec {
 };
 
 FieldCodec MakeFieldCodec(const ChannelField& field, float fill);
-
-// Reads and writes the low `bytes` bytes of a little-endian pixel word.
-inline uint64_t ReadPixelWord(const uint8_t* p, uint32_t bytes)
-{
-    uint64_t word = 0;
-    for (uint32_t i = 0; i < bytes; ++i) word |= uint64_t(p[i]) << (8 * i);
-    return word;
-}
-inline void WritePixelWord(uint8_t* p, uint32_t bytes, uint64_t word)
-{
-    for (uint32_t i = 0; i < bytes; ++i) p[i] = uint8_t(word >> (8 * i));
-}
 
 // The value a field's code loads as.
 inline float DecodeField(const FieldCodec& field, uint64_t word)

@@ -19,9 +19,9 @@ public:
     {
     }
 
-    HRESULT LoadRow(uint32_t y, uint32_t z, FloatColor* row) override
+protected:
+    HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) override
     {
-        if (!RowInBox(y, z)) return E_INVALIDARG;
         const uint8_t* p = RowAddress(y, z);
         const FloatColor* palette = m_floatPalette.get();
         if (m_withAlpha) {
@@ -33,14 +33,11 @@ public:
         } else {
             for (uint32_t x = 0; x < m_width; ++x) row[x] = palette[p[x]];
         }
-        FinishLoadRow(row);
         return S_OK;
     }
 
-    HRESULT StoreRow(uint32_t y, uint32_t z, const FloatColor* row) override
+    HRESULT StorePixels(uint32_t y, uint32_t z, const FloatColor* row) override
     {
-        if (!RowInBox(y, z)) return E_INVALIDARG;
-        row = PrepareStoreRow(row);
         uint8_t* p = RowAddress(y, z);
         const FloatColor* palette = m_floatPalette.get();
         FloatColor* incoming = IncomingErrors();
@@ -60,7 +57,6 @@ public:
         };
         StoreSerpentine(m_width, y, DitherBase(y, z), row, withAlpha ? incoming : nullptr,
                         withAlpha ? OutgoingErrors() : nullptr, [](FloatColor&) {}, pack);
-        if (withAlpha && incoming != nullptr) SwapErrorRows();
         return S_OK;
     }
 

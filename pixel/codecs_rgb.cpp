@@ -43,11 +43,3 @@ const PackedLayout* RgbLayouts(size_t* count)
     *count = sizeof(kRgbLayouts) / sizeof(kRgbLayouts[0]);
     return kRgbLayouts;
 }
-
-const PackedLayout* FindRgbLayout(uint32_t format)
-{
-    for (const PackedLayout& layout : kRgbLayouts) {
-        if (layout.Format == format) return &layout;
-    }
-    return nullptr;
-}

@@ -46,12 +46,12 @@ public:
     {
     }
 
-    HRESULT LoadRow(uint32_t y, uint32_t z, FloatColor* row) override
+protected:
+    HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) override
     {
-        if (!RowInBox(y, z)) return E_INVALIDARG;
         const uint8_t* p = RowAddress(y, z);
         for (uint32_t x = 0; x < m_width; ++x, p += 2) {
-            const uint64_t word = ReadPixelWord(p, 2);
+            const uint64_t word = LoadLeBytes(p, 2);
             const float u = DecodeField(m_u, word);
             const float v = DecodeField(m_v, word);
             float rest = 1.0f - u * u;
@@ -59,14 +59,11 @@ public:
             const float w = rest > 0.0f ? std::sqrt(rest) : 0.0f;
             row[x] = FloatColor{u, v, w, 1.0f};
         }
-        FinishLoadRow(row);
         return S_OK;
     }
 
-    HRESULT StoreRow(uint32_t y, uint32_t z, const FloatColor* row) override
+    HRESULT StorePixels(uint32_t y, uint32_t z, const FloatColor* row) override
     {
-        if (!RowInBox(y, z)) return E_INVALIDARG;
-        row = PrepareStoreRow(row);
         uint8_t* p = RowAddress(y, z);
         FloatColor* incoming = IncomingErrors();
         const FieldCodec u = m_u, v = m_v;
@@ -88,10 +85,9 @@ public:
                 word |= EncodeField(u, QuantizeNearest(value.R, offset, u.Scale));
                 word |= EncodeField(v, QuantizeNearest(value.G, offset, v.Scale));
             }
-            WritePixelWord(p + size_t(x) * 2, 2, word);
+            StoreLeBytes(p + size_t(x) * 2, 2, word);
         };
         StoreSerpentine(m_width, y, DitherBase(y, z), row, incoming, OutgoingErrors(), normalise, pack);
-        if (incoming != nullptr) SwapErrorRows();
         return S_OK;
     }
 
@@ -106,14 +102,6 @@ const PackedLayout* SignedLayouts(size_t* count)
 {
     *count = sizeof(kSignedLayouts) / sizeof(kSignedLayouts[0]);
     return kSignedLayouts;
-}
-
-const PackedLayout* FindSignedLayout(uint32_t format)
-{
-    for (const PackedLayout& layout : kSignedLayouts) {
-        if (layout.Format == format) return &layout;
-    }
-    return nullptr;
 }
 
 std::unique_ptr<RowCodec> CreateCxV8U8Codec(const SurfaceRegion& region)

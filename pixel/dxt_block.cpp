@@ -2,6 +2,12 @@
 // with the constants written out, so that all builds decode to the same bits.
 #include "pixel/dxt_block.h"
 
+#include "pixel/little_endian.h"
+
+#if defined(__SSE2__) && !defined(MORVELAN_PIXEL_PLAIN)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr float kInv31 = 0.032258064f;   // 1/31
@@ -14,21 +20,6 @@ constexpr float kOneFifth = 0.2f;
 constexpr float kOneSeventh = 0.14285715f;
 
 constexpr uint32_t kColorBlockOffset = 8;  // colour block of the 16-byte formats
-
-inline uint32_t LoadLe16(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
-}
-
-inline uint32_t LoadLe24(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-}
-
-inline uint32_t LoadLe32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 FloatColor Expand565(uint32_t code)
 {
@@ -93,7 +84,7 @@ void DecodeInterpolatedAlpha(const uint8_t* alphaBlock, FloatColor* texels)
 
 }  // namespace
 
-void DecodeColorBlock(const uint8_t* colorBlock, FloatColor* texels)
+void DecodeColorBlockPlain(const uint8_t* colorBlock, FloatColor* texels)
 {
     const uint32_t color0 = LoadLe16(colorBlock);
     const uint32_t color1 = LoadLe16(colorBlock + 2);
@@ -110,6 +101,39 @@ void DecodeColorBlock(const uint8_t* colorBlock, FloatColor* texels)
     const uint32_t indices = LoadLe32(colorBlock + 4);
     for (uint32_t i = 0; i < kBlockTexels; ++i) texels[i] = palette[(indices >> (2 * i)) & 0x3];
 }
+
+#if defined(__SSE2__) && !defined(MORVELAN_PIXEL_PLAIN)
+// The same steps with one colour per register (lanes R, G, B, A): the same
+// conversions, products and sums per channel, so the same bits; the palette
+// is built and read as whole 16-byte entries.
+void DecodeColorBlock(const uint8_t* colorBlock, FloatColor* texels)
+{
+    const uint32_t color0 = LoadLe16(colorBlock);
+    const uint32_t color1 = LoadLe16(colorBlock + 2);
+    const __m128 scale = _mm_setr_ps(kInv31, kInv63, kInv31, 1.0f);
+    __m128 palette[4];
+    palette[0] = _mm_mul_ps(
+        _mm_cvtepi32_ps(_mm_setr_epi32(int(color0 >> 11), int((color0 >> 5) & 0x3F), int(color0 & 0x1F), 1)), scale);
+    palette[1] = _mm_mul_ps(
+        _mm_cvtepi32_ps(_mm_setr_epi32(int(color1 >> 11), int((color1 >> 5) & 0x3F), int(color1 & 0x1F), 1)), scale);
+    const __m128 difference = _mm_sub_ps(palette[1], palette[0]);
+    if (color1 < color0) {
+        palette[2] = _mm_add_ps(palette[0], _mm_mul_ps(difference, _mm_set1_ps(kOneThird)));
+        palette[3] = _mm_add_ps(palette[0], _mm_mul_ps(difference, _mm_set1_ps(kTwoThirds)));
+    } else {
+        palette[2] = _mm_add_ps(palette[0], _mm_mul_ps(difference, _mm_set1_ps(0.5f)));
+        palette[3] = _mm_setzero_ps();
+    }
+    const uint32_t indices = LoadLe32(colorBlock + 4);
+    float* out = &texels[0].R;
+    for (uint32_t i = 0; i < kBlockTexels; ++i) _mm_storeu_ps(out + 4 * i, palette[(indices >> (2 * i)) & 0x3]);
+}
+#else
+void DecodeColorBlock(const uint8_t* colorBlock, FloatColor* texels)
+{
+    DecodeColorBlockPlain(colorBlock, texels);
+}
+#endif
 
 void DecodeBlockDxt1(const uint8_t* block, FloatColor* texels)
 {

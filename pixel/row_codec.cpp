@@ -104,9 +104,24 @@ bool RowCodec::AllocateFloatPalette(const PALETTEENTRY* palette)
     return true;
 }
 
-void RowCodec::SwapErrorRows()
+HRESULT RowCodec::LoadRow(uint32_t y, uint32_t z, FloatColor* row)
 {
+    if (!RowInBox(y, z)) return E_INVALIDARG;
+    const HRESULT result = LoadPixels(y, z, row);
+    if (FAILED(result)) return result;
+    if (m_colorKey != 0 && m_compareKey) ApplyColorKey(row);
+    if (m_srgb) GammaDecode(row);
+    return S_OK;
+}
+
+HRESULT RowCodec::StoreRow(uint32_t y, uint32_t z, const FloatColor* row)
+{
+    if (!RowInBox(y, z)) return E_INVALIDARG;
+    const HRESULT result = StorePixels(y, z, ConvertForStore(row));
+    if (FAILED(result)) return result;
+    // The error this row diffused downwards is what the next row reads.
     std::swap(m_errorRow, m_nextErrorRow);
+    return S_OK;
 }
 
 void RowCodec::PrepareColorKey()
@@ -205,7 +220,7 @@ void RowCodec::DomainConvert(ValueDomain own, ValueDomain source, FloatColor* ou
     }
 }
 
-const FloatColor* RowCodec::PrepareStoreRow(const FloatColor* row)
+const FloatColor* RowCodec::ConvertForStore(const FloatColor* row)
 {
     if (m_conversionSource != ValueDomain(0) && m_scratch != nullptr) {
         DomainConvert(m_domain, m_conversionSource, m_scratch, row, m_width);
@@ -263,12 +278,6 @@ void RowCodec::GammaDecode(FloatColor* row) const
             c.A = GammaDecodeValue(c.A);
         }
     }
-}
-
-void RowCodec::FinishLoadRow(FloatColor* row) const
-{
-    if (m_colorKey != 0 && m_compareKey) ApplyColorKey(row);
-    if (m_srgb) GammaDecode(row);
 }
 
 HRESULT PrepareConversion(RowCodec& destination, RowCodec& source)

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "pixel/quantize.h"
 #include "pixel/surface_region.h"
 
 // 32 dither offsets read as 4 rows of 8 (each row the 4-entry pattern twice).
@@ -24,13 +25,15 @@ public:
     RowCodec(const RowCodec&) = delete;
     RowCodec& operator=(const RowCodec&) = delete;
 
-    // Fills row[0 .. Width()-1] from row y of slice z of the box (both from 0).
-    // Returns S_OK, or E_INVALIDARG without touching anything when y or z lie
-    // outside the box.
-    virtual HRESULT LoadRow(uint32_t y, uint32_t z, FloatColor* row) = 0;
-    // Writes row[0 .. Width()-1] into row y of slice z of the box. The row is
-    // not modified. Same results as LoadRow.
-    virtual HRESULT StoreRow(uint32_t y, uint32_t z, const FloatColor* row) = 0;
+    // Fills row[0 .. Width()-1] from row y of slice z of the box (both from 0),
+    // then applies the colour key and gamma decoding. Returns S_OK, E_INVALIDARG
+    // without touching anything when y or z lie outside the box, or the
+    // codec's own failure (E_OUTOFMEMORY) with the row left unfinished.
+    HRESULT LoadRow(uint32_t y, uint32_t z, FloatColor* row);
+    // Converts row[0 .. Width()-1] to this codec's domain and gamma, then
+    // writes it into row y of slice z of the box. The row is not modified.
+    // Same results as LoadRow.
+    HRESULT StoreRow(uint32_t y, uint32_t z, const FloatColor* row);
     // Turns the colour key into exactly what a texel of that colour loads as.
     // Run once by CreateRowCodec.
     virtual void PrepareColorKey();
@@ -67,18 +70,21 @@ public:
                               uint32_t count);
 
 protected:
-    // For derived codecs (one class per format family, and the pair and block
-    // codecs): LoadRow ends with FinishLoadRow; StoreRow starts with
-    // PrepareStoreRow, takes its offsets from DitherBase and, when
-    // IncomingErrors is set, diffuses into OutgoingErrors and calls
-    // SwapErrorRows at its end.
-    //
     // Copies the region's facts; bytesPerPixel 0 keeps Bits and Box as given
     // (pair and block codecs), otherwise the codec is rebased to the box origin.
     RowCodec(const SurfaceRegion& region, ValueDomain domain, uint32_t bytesPerPixel);
 
     friend HRESULT PrepareConversion(RowCodec& destination, RowCodec& source);
     friend std::unique_ptr<RowCodec> CreateRowCodec(const SurfaceRegion& region);
+
+    // The format's own part of a load: decode row y of slice z (already
+    // checked to lie in the box) into row[0 .. Width()-1]. LoadRow applies
+    // the colour key and gamma afterwards.
+    virtual HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) = 0;
+    // The format's own part of a store: quantise and write a row that is
+    // already in this codec's domain and gamma. Codecs that diffuse read
+    // IncomingErrors and fill OutgoingErrors; StoreRow swaps them afterwards.
+    virtual HRESULT StorePixels(uint32_t y, uint32_t z, const FloatColor* row) = 0;
 
     // Start of row y of slice z (per-pixel codecs).
     uint8_t* RowAddress(uint32_t y, uint32_t z) const
@@ -88,12 +94,19 @@ protected:
     // A box without columns has no row to address (and may have no memory).
     bool RowInBox(uint32_t y, uint32_t z) const { return m_width != 0 && y < m_height && z < m_depth; }
 
-    // Store steps 1 and 2: domain conversion and gamma encoding into the
-    // scratch row when needed; returns the row to quantise from.
-    const FloatColor* PrepareStoreRow(const FloatColor* row);
-    // End of every load: colour key, then gamma decoding, in place.
-    void FinishLoadRow(FloatColor* row) const;
-    // Pixels equal to the prepared key become (0, 0, 0, 0).
+    // Brings a row to be stored into this codec's domain (from the conversion
+    // source) and gamma, through the scratch row when either applies; returns
+    // the row to quantise from.
+    const FloatColor* ConvertForStore(const FloatColor* row);
+    // Compares the colour key at the given levels per channel (R, G, B, A):
+    // texels are quantised to them before the comparison (the codec's
+    // PrepareColorKey quantises the key with QuantizeLikeKey). Without this
+    // call the comparison is exact.
+    void CompareKeyAtLevels(const ChannelScale (&levels)[4]);
+    // c with each channel rounded to the nearest key level.
+    FloatColor QuantizeLikeKey(const FloatColor& c) const;
+    // Pixels equal to the prepared key (after quantisation to the key levels,
+    // when set) become (0, 0, 0, 0).
     void ApplyColorKey(FloatColor* row) const;
     // Gamma on R, G, B (Unsigned and Float codecs) or on A only (the others).
     void GammaEncode(FloatColor* out, const FloatColor* in) const;
@@ -101,10 +114,9 @@ protected:
 
     // The error row holding the previous row's diffused error, read by this
     // store (width + 2 entries, index x + 1), and the one this store fills;
-    // null when not diffusing. SwapErrorRows after each diffusing store.
+    // null when not diffusing.
     FloatColor* IncomingErrors() const { return m_errorRow.get(); }
     FloatColor* OutgoingErrors() const { return m_nextErrorRow.get(); }
-    void SwapErrorRows();
     // Dither offsets for row y of slice z: entry i (processing order) is base[i & 3].
     const float* DitherBase(uint32_t y, uint32_t z) const
     {
@@ -135,6 +147,8 @@ protected:
     FloatColor* m_scratch = nullptr;  // m_scratchRow, or a one-pixel buffer while the key is prepared
     std::unique_ptr<FloatColor[]> m_errorRow;
     std::unique_ptr<FloatColor[]> m_nextErrorRow;
+    bool m_quantizeKey = false;  // compare the key at m_keyLevels instead of exactly
+    ChannelScale m_keyLevels[4] = {};
 
 private:
     bool AllocateFloatPalette(const PALETTEENTRY* palette);
@@ -152,7 +166,6 @@ std::unique_ptr<RowCodec> CreateRowCodec(const SurfaceRegion& region);
 // sides are gamma-encoded. S_OK or E_OUTOFMEMORY.
 HRESULT PrepareConversion(RowCodec& destination, RowCodec& source);
 
-// Codecs of the packed 4:2:2 formats (null until that codec exists) and of the
-// DXT formats (loads only until the block encoder exists).
+// Codecs of the packed 4:2:2 formats and of the DXT formats.
 std::unique_ptr<RowCodec> CreatePackedPairCodec(const SurfaceRegion& region);
 std::unique_ptr<RowCodec> CreateBlockCodec(const SurfaceRegion& region);

@@ -8,6 +8,8 @@
 
 #include <d3d9.h>
 
+#include <cstdint>
+
 namespace {
 
 // The view's presented size at the origin.
@@ -18,6 +20,31 @@ RECT PresentedRect(int view)
     return rect;
 }
 
+// One edge of the destination: where `edge` of the clipped source lands when
+// the span [from, from + sourceLength) of the source is shown on
+// [to, to + targetLength).
+LONG MapEdge(LONG edge, LONG from, LONG sourceLength, LONG to, LONG targetLength)
+{
+    const int64_t offset = static_cast<int64_t>(edge - from) * targetLength / sourceLength;
+    return static_cast<LONG>(to + offset);
+}
+
+// The part of `destination` that shows `clipped`, the part of the source
+// `whole` inside the back buffer; `destination` itself when nothing was cut.
+RECT ShrinkDestination(const RECT& destination, const RECT& whole, const RECT& clipped)
+{
+    const LONG sourceWidth = whole.right - whole.left;
+    const LONG sourceHeight = whole.bottom - whole.top;
+    const LONG targetWidth = destination.right - destination.left;
+    const LONG targetHeight = destination.bottom - destination.top;
+    RECT target;
+    target.left = MapEdge(clipped.left, whole.left, sourceWidth, destination.left, targetWidth);
+    target.right = MapEdge(clipped.right, whole.left, sourceWidth, destination.left, targetWidth);
+    target.top = MapEdge(clipped.top, whole.top, sourceHeight, destination.top, targetHeight);
+    target.bottom = MapEdge(clipped.bottom, whole.top, sourceHeight, destination.top, targetHeight);
+    return target;
+}
+
 }  // namespace
 
 int PresentView(const RECT& destination)
@@ -25,8 +52,11 @@ int PresentView(const RECT& destination)
     PluginState& state = g_pluginState;
     if (!state.device) return 0;  // view 0 released, or never made: nothing to present with
 
+    const RECT whole = CurrentViewRect();
     const RECT source = SetViewViewport();
-    RECT target = destination;
+    // Nothing of the view lies in the back buffer: nothing to show, and no failure.
+    if (IsRectEmpty(&source)) return 1;
+    RECT target = ShrinkDestination(destination, whole, source);
     OffsetRect(&target, state.windowOriginX + state.viewRecords[0].left,
                state.windowOriginY + state.viewRecords[0].top);
     // Only exactly 0 is success: positive codes are failures here too.

@@ -4,18 +4,16 @@
 #include "plugin/clip_mask.h"
 #include "plugin/device_lifetime.h"
 #include "plugin/entry_points.h"
+#include "plugin/error_report.h"
 #include "plugin/plugin_state.h"
 #include "plugin/zot_import.h"
+#include "raster/tl_vertex.h"
 
 #include <d3d9.h>
 
 #include <cstdint>
 
 namespace {
-
-constexpr DWORD kTLVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
-static_assert(kTLVertexFvf == 0x1C4, "pre-transformed vertex format");
-constexpr uint32_t kTLVertexBytes = 32;
 
 // Creates view 0's device on the held Direct3D object. Returns whether a
 // device exists afterwards.
@@ -67,20 +65,20 @@ void CreateDrawBuffers(int triangles)
     if (triangles < 1 || triangles > kMaxBatchTriangles) return;
 
     const uint32_t vertexCount = 3u * static_cast<uint32_t>(triangles);
-    buffers.vertices = static_cast<TLVertex*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, vertexCount * kTLVertexBytes));
+    buffers.vertices = static_cast<TLVertex*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, vertexCount * kTLVertexStride));
     if (!buffers.vertices) return;
     buffers.capacity = triangles;
 
     const int indexBound = CreateBatchIndexBuffer();
 
     IDirect3DVertexBuffer9* vertexBuffer = nullptr;
-    const HRESULT hr = state.device->CreateVertexBuffer(vertexCount * kTLVertexBytes, 0, kTLVertexFvf,
+    const HRESULT hr = state.device->CreateVertexBuffer(vertexCount * kTLVertexStride, 0, kTLVertexFvf,
                                                         D3DPOOL_DEFAULT, &vertexBuffer, nullptr);
     if (SUCCEEDED(hr) && vertexBuffer) {
         buffers.vertexBuffer = vertexBuffer;
         buffers.vertexCapacity = vertexCount;
         buffers.fvf = kTLVertexFvf;
-        buffers.stride = kTLVertexBytes;
+        buffers.stride = kTLVertexStride;
     }
 
     if (!indexBound || !BatchReady(buffers)) ReleaseDrawBuffers();
@@ -103,11 +101,10 @@ int PlaceView(const RECT& rect, int view)
     return 1;
 }
 
-RECT SetViewViewport()
+RECT CurrentViewRect()
 {
-    PluginState& state = g_pluginState;
-    const int view = state.currentView;
-    const ViewRecord& record = state.viewRecords[view];
+    const int view = g_pluginState.currentView;
+    const ViewRecord& record = g_pluginState.viewRecords[view];
 
     RECT whole;
     SetRect(&whole, 0, 0, record.width, record.height);
@@ -117,6 +114,29 @@ RECT SetViewViewport()
     RECT area;
     IntersectRect(&area, &whole, &source);  // all zero when they do not meet
     if (view != 0) OffsetRect(&area, record.left, record.top);
+    return area;
+}
+
+RECT ClipToBackBuffer(const RECT& rect)
+{
+    const LONG width = g_pluginState.viewWidth[0] > 0 ? g_pluginState.viewWidth[0] : 0;
+    const LONG height = g_pluginState.viewHeight[0] > 0 ? g_pluginState.viewHeight[0] : 0;
+    const auto clamp = [](LONG value, LONG low, LONG high) { return value < low ? low : value > high ? high : value; };
+    RECT clipped;
+    clipped.left = clamp(rect.left, 0, width);
+    clipped.top = clamp(rect.top, 0, height);
+    clipped.right = clamp(rect.right, clipped.left, width);
+    clipped.bottom = clamp(rect.bottom, clipped.top, height);
+    return clipped;
+}
+
+RECT SetViewViewport()
+{
+    PluginState& state = g_pluginState;
+    // The device refuses a viewport reaching outside the back buffer and keeps
+    // the previous one, whose clears would then wipe another view: only the
+    // part inside is used.
+    const RECT area = ClipToBackBuffer(CurrentViewRect());
 
     if (state.device) {
         D3DVIEWPORT9 viewport = {};
@@ -159,18 +179,22 @@ int CreateBatchIndexBuffer()
     buffers.indexCapacity = capacity;
 
     // Triangle i of a batch is made of vertices 3i, 3i + 1, 3i + 2. An
-    // unlockable buffer stays unfilled but is still bound.
+    // unfilled buffer would make every draw of the device show nothing, so a
+    // buffer that cannot be filled is reported, and the caller makes no batch.
     void* data = nullptr;
-    if (indexBuffer->Lock(0, 0, &data, 0) == 0) {
-        if (data) {
-            uint8_t* bytes = static_cast<uint8_t*>(data);
-            for (uint32_t index = 0; index < 3 * capacity; ++index) {
-                bytes[2 * index] = static_cast<uint8_t>(index & 0xFF);
-                bytes[2 * index + 1] = static_cast<uint8_t>(index >> 8);
-            }
-        }
-        indexBuffer->Unlock();
+    const HRESULT locked = indexBuffer->Lock(0, 0, &data, 0);
+    if (locked != 0) {
+        ReportError(locked, g_pluginState.window, "LockIndex");
+        return 0;
     }
+    if (data) {
+        uint8_t* bytes = static_cast<uint8_t*>(data);
+        for (uint32_t index = 0; index < 3 * capacity; ++index) {
+            bytes[2 * index] = static_cast<uint8_t>(index & 0xFF);
+            bytes[2 * index + 1] = static_cast<uint8_t>(index >> 8);
+        }
+    }
+    indexBuffer->Unlock();
     if (FAILED(g_pluginState.device->SetIndices(indexBuffer))) return 0;
     return 1;
 }

@@ -3,7 +3,7 @@
 // colour and outline bit, and the wireframe override.
 #pragma once
 
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 #include <d3d9.h>
 

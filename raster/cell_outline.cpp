@@ -17,7 +17,7 @@ uint32_t OutlineColour(const CellRecord& cell, int corner)
 
 }  // namespace
 
-void BuildOutlineVertices(const PluginState& state, const CellRecord& cell, TLVertex out[4])
+void BuildOutlineVertices(const RasterState& state, const CellRecord& cell, TLVertex out[4])
 {
     for (int corner = 0; corner < 3; ++corner) {
         const CellCorner& source = cell.corner[corner];
@@ -34,15 +34,15 @@ void BuildOutlineVertices(const PluginState& state, const CellRecord& cell, TLVe
     out[3] = out[0];
 }
 
-void DrawCellOutline(PluginState& state, const CellRecord& cell)
+void DrawCellOutline(RasterContext& context, const CellRecord& cell)
 {
     TLVertex strip[4];
-    BuildOutlineVertices(state, cell, strip);
+    BuildOutlineVertices(context.state, cell, strip);
 
-    IDirect3DDevice9* device = state.device;
-    if (state.currentTexture) {
+    IDirect3DDevice9* device = context.device;
+    if (context.state.currentTexture) {
         device->SetTexture(0, nullptr);
-        state.currentTexture = nullptr;
+        context.state.currentTexture = nullptr;
     }
     device->SetTexture(0, nullptr);
     device->SetFVF(kTLVertexFvf);

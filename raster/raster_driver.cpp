@@ -5,6 +5,7 @@
 #include "raster/translucent_sort.h"
 #include "raster/vertex_batch.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -16,12 +17,12 @@ DWORD FloatBits(float value)
     return bits;
 }
 
-// One ACC_RASTER call: the passes share the state, the host record and the
+// One ACC_RASTER call: the passes share the context, the host record and the
 // outline switch of the frame.
 class FrameDrawer {
 public:
-    FrameDrawer(PluginState& state, const tagZOT& zot, const RasterServices& services, bool outlineAll)
-        : m_state(state), m_zot(zot), m_services(services), m_outlineAll(outlineAll)
+    FrameDrawer(RasterContext& context, const tagZOT& zot, bool outlineAll)
+        : m_context(context), m_state(context.state), m_zot(zot), m_outlineAll(outlineAll)
     {
     }
 
@@ -30,7 +31,7 @@ public:
     void TranslucentPass(const CellRecord* cells, int count);
 
 private:
-    DrawBuffers& Batch() { return m_state.drawBuffers; }
+    DrawBuffers& Batch() { return m_context.batch; }
     bool BatchHoldsTriangles() { return Batch().triangleCount > 0; }
     void FlushOpaque();
     // Appends an opaque-pass cell, drawing the batch first when it is full.
@@ -39,15 +40,15 @@ private:
     // and draws the batch.
     void DrawTranslucentBatch(const CellRecord& last);
 
-    PluginState& m_state;
+    RasterContext& m_context;
+    RasterState& m_state;
     const tagZOT& m_zot;
-    const RasterServices& m_services;
     const bool m_outlineAll;
 };
 
 void FrameDrawer::FlushOpaque()
 {
-    FlushBatch(m_state, m_zot, Batch(), m_services);
+    FlushBatch(m_context, m_zot.hWnd);
     EmptyBatch(Batch());
 }
 
@@ -56,17 +57,22 @@ void FrameDrawer::AppendOpaque(const CellRecord& cell)
     // A list longer than the batch is drawn in several batches instead of
     // writing past the array or dropping cells.
     if (!BatchHasRoom(Batch()) && BatchHoldsTriangles()) FlushOpaque();
-    BuildCellTriangle(m_state, cell, m_zot);
+    BuildCellTriangle(m_context, cell);
 }
 
 void FrameDrawer::DrawClipMask()
 {
     // Drawn first, at device depth 0 with depth writing on: it hides every
-    // cell outside the quadrilateral that lies behind the near depth.
-    for (CellRecord& cell : m_state.clipMaskCells) {
+    // cell outside the quadrilateral that lies behind the near depth. It is
+    // black whatever the fog: its cells are unfogged and drawn as a batch of
+    // their own, since a batch takes the fog state of its last cell.
+    for (int i = 0; i < m_context.clipMaskCount; ++i) {
+        CellRecord cell = m_context.clipMask[i];
         for (CellCorner& corner : cell.corner) corner.z = m_zot.depthNear;
+        cell.flags |= CELL_NO_FOG;
         AppendOpaque(cell);
     }
+    if (BatchHoldsTriangles()) FlushOpaque();
 }
 
 int FrameDrawer::OpaquePass(const CellRecord* cells, int count)
@@ -77,7 +83,7 @@ int FrameDrawer::OpaquePass(const CellRecord* cells, int count)
         const CellClass cellClass = ClassifyCell(cell, m_outlineAll);
         if (cellClass == CellClass::Outline) {
             if (BatchHoldsTriangles()) FlushOpaque();
-            DrawCellOutline(m_state, cell);
+            DrawCellOutline(m_context, cell);
             continue;
         }
         if (BatchHoldsTriangles() && CellDeviceTexture(cell) != m_state.currentTexture) FlushOpaque();
@@ -92,14 +98,13 @@ int FrameDrawer::OpaquePass(const CellRecord* cells, int count)
         }
         AppendOpaque(cell);
     }
-    // The last batch, and the clip mask's when the list is empty.
     if (BatchHoldsTriangles()) FlushOpaque();
     return translucentCount;
 }
 
 void FrameDrawer::DrawTranslucentBatch(const CellRecord& last)
 {
-    IDirect3DDevice9* device = m_state.device;
+    IDirect3DDevice9* device = m_context.device;
     if (last.textureRecord)
         device->SetRenderState(D3DRS_ZWRITEENABLE, last.textureRecord->blackTransparent != 0 ? TRUE : FALSE);
     switch (CellBlendKind(last)) {
@@ -120,13 +125,13 @@ void FrameDrawer::DrawTranslucentBatch(const CellRecord& last)
         break;
     }
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    FlushBatch(m_state, m_zot, Batch(), m_services);
+    FlushBatch(m_context, m_zot.hWnd);
     EmptyBatch(Batch());
 }
 
 void FrameDrawer::TranslucentPass(const CellRecord* cells, int count)
 {
-    IDirect3DDevice9* device = m_state.device;
+    IDirect3DDevice9* device = m_context.device;
     device->SetRenderState(D3DRS_ALPHAREF, 1);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
     device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
@@ -146,55 +151,57 @@ void FrameDrawer::TranslucentPass(const CellRecord* cells, int count)
                              !BatchHasRoom(Batch());
             if (cut) DrawTranslucentBatch(*previous);
         }
-        if (BuildCellTriangle(m_state, cell, m_zot)) previous = &cell;
+        if (BuildCellTriangle(m_context, cell)) previous = &cell;
         if (k == count - 1 && BatchHoldsTriangles()) DrawTranslucentBatch(cell);
     }
 }
 
 }  // namespace
 
-void SetRasterTransforms(PluginState& state, int)
+double DepthScale(double depthNear, double depthFar)
+{
+    const double scale = 1.0 / (depthFar + 1.0 - depthNear);
+    return std::isfinite(scale) ? scale : 0.0;
+}
+
+void SetRasterTransforms(IDirect3DDevice9* device)
 {
     D3DMATRIX identity = {};
     identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
     D3DMATRIX projection = {};
     projection._11 = projection._22 = projection._33 = 1.0f;
     projection._34 = 1.0f;
-    state.device->SetTransform(D3DTS_WORLD, &identity);
-    state.device->SetTransform(D3DTS_VIEW, &identity);
-    state.device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
 }
 
-bool ClearViewColour(PluginState& state, const RasterServices& services, uint32_t colour)
+bool ClearViewColour(RasterContext& context, uint32_t colour)
 {
-    services.setViewViewport();
-    return SUCCEEDED(state.device->Clear(0, nullptr, D3DCLEAR_TARGET, BackgroundDeviceColour(colour), 0.0f, 0));
+    context.services.setViewViewport();
+    return SUCCEEDED(context.device->Clear(0, nullptr, D3DCLEAR_TARGET, BackgroundDeviceColour(colour), 0.0f, 0));
 }
 
-bool ClearViewDepth(PluginState& state, const RasterServices& services)
+bool ClearViewDepth(RasterContext& context)
 {
-    services.setViewViewport();
-    return SUCCEEDED(state.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+    context.services.setViewViewport();
+    return SUCCEEDED(context.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
 }
 
-int RasterView(PluginState& state, const tagZOT& zot, int view, uint32_t flags, const RasterServices& services)
+int RasterView(RasterContext& context, const tagZOT& zot, int view, uint32_t flags)
 {
-    // 1. Started, with a device. A view index outside 0 to 9 would index the
-    // per-view arrays out of bounds: refused before anything is touched.
-    if (!IsViewIndex(view)) return 0;
-    if (!state.window) return 0;
-    state.currentView = view;
-    flags = EffectiveRasterFlags(flags, state.wireframe != 0);
-    if (!state.deviceMade || (!state.drawEnabled && !state.presentEnabled) || !state.device) return 0;
-    IDirect3DDevice9* device = state.device;
+    IDirect3DDevice9* device = context.device;
+    RasterState& state = context.state;
 
-    // 2-5. Transforms, scene, viewport.
+    // The cells' vertices are pre-transformed: the transforms only matter to
+    // fog, which the projection takes from w.
     const double viewFogOffset = zot.viewFog[view].viewFogOffset;
-    SetRasterTransforms(state, view);
+    SetRasterTransforms(device);
     device->BeginScene();
-    services.setViewViewport();
+    context.services.setViewViewport();
 
-    // 6. Frame states.
+    // Every frame starts from the same states, whatever the previous frame
+    // or the host left behind.
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_ALWAYS);
@@ -205,16 +212,18 @@ int RasterView(PluginState& state, const tagZOT& zot, int view, uint32_t flags, 
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     state.lastCellSubtractive = false;
 
-    // 7. Clears.
+    // The view's area to the background colour and the far depth.
     const uint32_t background = flags & kBackgroundColourMask;
-    ClearViewColour(state, services, background);
-    ClearViewDepth(state, services);
+    ClearViewColour(context, background);
+    ClearViewDepth(context);
 
-    // 8. Depth mapping of the frame.
+    // Host depths from depthNear to depthFar + 1 map onto device depths 0 to
+    // 1. An empty range (depthFar + 1 == depthNear) would give infinite and
+    // NaN depths: everything then lies at depth 0.
     state.zNear = zot.depthNear;
-    state.zScale = 1.0 / (zot.depthFar + 1.0 - zot.depthNear);
+    state.zScale = DepthScale(zot.depthNear, zot.depthFar);
 
-    // 10. Pass states.
+    // Depth-tested, depth-written, unlit triangles, both faces drawn; u wraps.
     state.currentTexture = nullptr;
     const bool outlineAll = (flags & RASTER_OUTLINE_ALL) != 0;
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
@@ -223,7 +232,8 @@ int RasterView(PluginState& state, const tagZOT& zot, int view, uint32_t flags, 
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_WRAP0, D3DWRAPCOORD_2);
 
-    // 11. Fog.
+    // Linear fog in the background colour, its start moved by the view's
+    // offset; the cells switch it off one by one where they must not be fogged.
     if (!FogSwitchedOn(zot.fogSwitch)) {
         state.fogThisFrame = false;
         state.fogEnabled = false;
@@ -238,22 +248,21 @@ int RasterView(PluginState& state, const tagZOT& zot, int view, uint32_t flags, 
         state.fogEnabled = true;
     }
 
-    // 12-14. Opaque pass. The clip mask is drawn at its start, once the
-    // frame's fog state is known, and only in view 0: its corners are
-    // percentages of view 0, and the other views' areas lie elsewhere in the
-    // back buffer and are shown elsewhere in the window.
-    EmptyBatch(state.drawBuffers);
-    FrameDrawer drawer(state, zot, services, outlineAll);
-    if (state.clipMaskEnabled && view == 0) drawer.DrawClipMask();
+    // Opaque cells in list order, outlines at once, translucent cells set
+    // aside. The clip mask goes first, so that its depth-0 triangles hide
+    // whatever lies outside the quadrilateral; a frame of outlines fills no
+    // triangle, and no mask either.
+    EmptyBatch(context.batch);
+    FrameDrawer drawer(context, zot, outlineAll);
+    if (context.clipMask && !outlineAll) drawer.DrawClipMask();
     const CellRecord* cells = zot.cells;
     const int count = cells && zot.cellCount > 0 ? zot.cellCount : 0;
     const int translucentCount = drawer.OpaquePass(cells, count);
-    EmptyBatch(state.drawBuffers);
+    EmptyBatch(context.batch);
 
-    // 15. Translucent pass.
+    // Translucent cells far to near, after every opaque cell has written its depth.
     if (translucentCount > 0) drawer.TranslucentPass(cells, translucentCount);
 
-    // 16.
     device->EndScene();
     return 1;
 }

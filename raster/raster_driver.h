@@ -1,10 +1,10 @@
 // The raster driver: one view's cell list drawn as one scene. ACC_RASTER's
-// body; the plug-in passes its state and services in.
+// body; the plug-in checks that it is started with a device and hands in a
+// RasterContext.
 #pragma once
 
-#include "plugin/host_records.h"
-#include "plugin/plugin_state.h"
-#include "raster/raster_services.h"
+#include "raster/raster_context.h"
+#include "records/host_records.h"
 
 #include <d3d9.h>
 
@@ -12,16 +12,23 @@
 
 // World and view identity; a projection whose fourth column (0, 0, 1, 0)
 // makes the device take fog distances from the vertices' w.
-void SetRasterTransforms(PluginState& state, int view);
+void SetRasterTransforms(IDirect3DDevice9* device);
+
+// zScale of a frame: 1 / (depthFar + 1 - depthNear), or 0 when that is not
+// finite (an empty or vanishing range), so that every depth maps to 0.
+double DepthScale(double depthNear, double depthFar);
 
 // Viewport of the current view, then Clear of the target to the background
 // colour (0x00BBGGRR). Returns whether Clear succeeded.
-bool ClearViewColour(PluginState& state, const RasterServices& services, uint32_t colour);
-// Viewport of the current view, then Clear of the depth buffer to 1.0.
-bool ClearViewDepth(PluginState& state, const RasterServices& services);
+bool ClearViewColour(RasterContext& context, uint32_t colour);
+// zScale of a frame: 1 / (depthFar + 1 - depthNear), or 0 when that is not
+// finite (an empty or vanishing range), so that every depth maps to 0.
+double DepthScale(double depthNear, double depthFar);
 
-// Draws view `view` of `zot`'s cell list with the flag argument `flags`:
-// clears, opaque pass (with the clip mask first in view 0 when configured), sorted
-// translucent pass. Returns 1 when the scene was drawn, 0 when the plug-in is
-// not started, has no device or `view` is outside 0 to 9 (nothing is issued then).
-int RasterView(PluginState& state, const tagZOT& zot, int view, uint32_t flags, const RasterServices& services);
+// Viewport of the current view, then Clear of the depth buffer to 1.0.
+bool ClearViewDepth(RasterContext& context);
+
+// Draws view `view` (0 to 9) of `zot`'s cell list with the flag argument in
+// force `flags` (the wireframe override already applied): clears, opaque pass
+// (with the context's clip mask first), sorted translucent pass. Returns 1.
+int RasterView(RasterContext& context, const tagZOT& zot, int view, uint32_t flags);

@@ -1,5 +1,5 @@
 // The two plug-in services the rasteriser calls back into. The plug-in hands
-// them in with its state, so the rasteriser links no plug-in code.
+// them in with the RasterContext, so the rasteriser links no plug-in code.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "raster/translucent_sort.h"
 
-#include "plugin/plugin_state.h"
+#include "raster/raster_state.h"
 
 #include <cstring>
 #include <utility>

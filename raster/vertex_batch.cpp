@@ -20,7 +20,7 @@ uint32_t PackCornerColour(const CellRecord& cell, int corner)
     return colour;
 }
 
-float ClampedDepth(const PluginState& state, double z)
+float ClampedDepth(const RasterState& state, double z)
 {
     const double depth = MapCellDepth(state, z);
     if (depth >= 1.0) return 1.0f;
@@ -28,31 +28,33 @@ float ClampedDepth(const PluginState& state, double z)
     return static_cast<float>(depth);  // NaN stays NaN: the device rejects it per pixel
 }
 
-void BindCellTexture(PluginState& state, const CellRecord& cell)
+void BindCellTexture(RasterContext& context, const CellRecord& cell)
 {
+    RasterState& state = context.state;
     IDirect3DTexture9* texture = CellDeviceTexture(cell);
     if (texture) {
         if (texture != state.currentTexture) {
-            state.device->SetTexture(0, texture);
+            context.device->SetTexture(0, texture);
             state.currentTexture = texture;
         }
         return;
     }
-    state.device->SetTexture(0, nullptr);
+    context.device->SetTexture(0, nullptr);
     state.currentTexture = nullptr;
 }
 
-void SetCellFog(PluginState& state, const CellRecord& cell)
+void SetCellFog(RasterContext& context, const CellRecord& cell)
 {
+    RasterState& state = context.state;
     if (cell.flags & CELL_BLEND_ADD) {
         state.lastCellSubtractive = false;
-        SetFogEnabled(state, false);
+        SetFogEnabled(context, false);
     } else if (cell.flags & CELL_BLEND_SUB) {
         state.lastCellSubtractive = true;
-        SetFogEnabled(state, false);
+        SetFogEnabled(context, false);
     } else {
         state.lastCellSubtractive = false;
-        SetFogEnabled(state, state.fogThisFrame && (cell.flags & CELL_NO_FOG) == 0);
+        SetFogEnabled(context, state.fogThisFrame && (cell.flags & CELL_NO_FOG) == 0);
     }
 }
 
@@ -69,24 +71,24 @@ void EmptyBatch(DrawBuffers& buffers)
     buffers.vertexCount = 0;
 }
 
-void SetFogEnabled(PluginState& state, bool on)
+void SetFogEnabled(RasterContext& context, bool on)
 {
-    if (state.fogEnabled == on) return;
-    state.device->SetRenderState(D3DRS_FOGENABLE, on ? TRUE : FALSE);
-    state.fogEnabled = on;
+    if (context.state.fogEnabled == on) return;
+    context.device->SetRenderState(D3DRS_FOGENABLE, on ? TRUE : FALSE);
+    context.state.fogEnabled = on;
 }
 
-double MapCellDepth(const PluginState& state, double z)
+double MapCellDepth(const RasterState& state, double z)
 {
     return (z - state.zNear) * state.zScale;
 }
 
-bool BuildCellTriangle(PluginState& state, const CellRecord& cell, const tagZOT&)
+bool BuildCellTriangle(RasterContext& context, const CellRecord& cell)
 {
-    DrawBuffers& buffers = state.drawBuffers;
+    DrawBuffers& buffers = context.batch;
     if (!BatchHasRoom(buffers)) return false;
 
-    BindCellTexture(state, cell);
+    BindCellTexture(context, cell);
     const bool textured = IsTexturedCell(cell);
     const bool keepOrder = (cell.flags & CELL_KEEP_ORDER) != 0;
 
@@ -97,7 +99,7 @@ bool BuildCellTriangle(PluginState& state, const CellRecord& cell, const tagZOT&
         TLVertex& vertex = out[k];
         vertex.x = ToVertexFloat(source.x);
         vertex.y = ToVertexFloat(source.y);
-        vertex.z = ClampedDepth(state, source.z);
+        vertex.z = ClampedDepth(context.state, source.z);
         vertex.rhw = textured && source.w >= 1.0 ? ToVertexFloat(1.0 / source.w) : 1.0f;
         vertex.diffuse = PackCornerColour(cell, corner);
         vertex.specular = kSpecularUnfogged;
@@ -105,33 +107,36 @@ bool BuildCellTriangle(PluginState& state, const CellRecord& cell, const tagZOT&
         vertex.v = textured ? ToVertexFloat(cell.v[corner]) : 0.0f;
     }
 
-    SetCellFog(state, cell);
+    SetCellFog(context, cell);
     buffers.vertexCount += 3;
     buffers.triangleCount += 1;
     return true;
 }
 
-bool FlushBatch(PluginState& state, const tagZOT& zot, DrawBuffers& buffers, const RasterServices& services)
+bool FlushBatch(RasterContext& context, HWND owner)
 {
+    DrawBuffers& buffers = context.batch;
+    const RasterServices& services = context.services;
     // Nothing to draw from: no buffer, or no triangle waiting.
     if (!buffers.vertexBuffer || buffers.vertexCapacity == 0 || buffers.triangleCount <= 0) return false;
-    IDirect3DDevice9* device = state.device;
+    IDirect3DDevice9* device = context.device;
 
+    // Without the copy the buffer holds an earlier batch: drawing it would
+    // show that batch again.
     void* data = nullptr;
     const HRESULT locked = buffers.vertexBuffer->Lock(0, 0, &data, 0);
     if (locked != 0) {
-        services.reportError(locked, zot.hWnd, "LockVertex");
-    } else {
-        if (data)
-            std::memcpy(data, buffers.vertices, static_cast<size_t>(buffers.vertexCount) * kTLVertexStride);
-        buffers.vertexBuffer->Unlock();
+        services.reportError(locked, owner, "LockVertex");
+        return false;
     }
+    if (data) std::memcpy(data, buffers.vertices, static_cast<size_t>(buffers.vertexCount) * kTLVertexStride);
+    buffers.vertexBuffer->Unlock();
 
     // Bound at every flush: an outline drawn from user memory unbinds stream 0.
     device->SetFVF(buffers.fvf);
     const HRESULT bound = device->SetStreamSource(0, buffers.vertexBuffer, 0, buffers.stride);
     if (FAILED(bound)) {
-        services.reportError(bound, zot.hWnd, "SetVertex");
+        services.reportError(bound, owner, "SetVertex");
         return false;
     }
     const HRESULT drawn = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(buffers.vertexCount),

@@ -8,8 +8,19 @@
 
 #include <map>
 
+#include "cpu/box_filter_choice.h"
 #include "cpu/math_dispatch.h"
 #include "cpu/processor_features.h"
+
+// Forgets the cached MMX answer, the math dispatch choice and the box filter
+// choice, so that a test can make them again under other processor or
+// registry answers.
+inline void ResetProcessorStateForTesting()
+{
+    ResetMmxStateForTesting();
+    ResetMathDispatchForTesting();
+    ResetBoxFilter32ForTesting();
+}
 
 struct FakeCpuid {
     static std::map<uint32_t, CpuidResult>& Leaves()

@@ -57,7 +57,7 @@ TEST(FilterFlags, OptionsReachTheRegions)
 
 TEST(FilterCodecs, FormatsWithoutACodecFailCleanly)
 {
-    const uint32_t missing[] = {D3DFMT_UYVY, D3DFMT_YUY2, D3DFMT_R8G8_B8G8, D3DFMT_G8R8_G8B8, D3DFMT_D24S8, 0x12345678};
+    const uint32_t missing[] = {D3DFMT_D24S8, 0x12345678};
     for (uint32_t format : missing) {
         FilterSurface other(D3DFMT_A8R8G8B8, 4, 4);
         other.Fill(2);

@@ -1,7 +1,6 @@
 // DXT block decoding (hand-made blocks with exact expected floats) and the
-// block row codec's loads: texel placement for boxes off the block grid,
-// colour keys at the format's precision, and stores refused until encoding
-// exists.
+// block row codec's loads: texel placement for boxes off the block grid and
+// colour keys at the format's precision.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "pixel/dxt_block.h"
 #include "pixel/gamma.h"
+#include "dxt_surface.h"
 #include "test_surface.h"
 
 namespace {
@@ -234,38 +234,6 @@ TEST(DecodeBlock, Dxt2AndDxt4UnpremultiplyTheirDxt3AndDxt5Texels)
     }
 }
 
-// A DXT surface of whole blocks in memory and its region.
-struct DxtSurface {
-    DxtSurface(uint32_t format, uint32_t width, uint32_t height, uint32_t depth = 1)
-    {
-        blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
-        blockColumns = (width + 3) / 4;
-        const uint32_t blockRows = (height + 3) / 4;
-        const uint32_t rowPitch = blockColumns * blockBytes;
-        const uint32_t slicePitch = rowPitch * blockRows;
-        bytes.assign(size_t(slicePitch) * depth, 0);
-        region = SurfaceRegion{bytes.data(), format, rowPitch, depth > 1 ? slicePitch : 0,
-                               RegionBox{0, 0, width, height, 0, depth}, RegionBox{0, 0, width, height, 0, depth},
-                               0, 0, 0, 0, nullptr};
-    }
-    uint8_t* Block(uint32_t bx, uint32_t by, uint32_t z = 0)
-    {
-        return bytes.data() + size_t(z) * (region.SlicePitch) + size_t(by) * region.RowPitch + size_t(bx) * blockBytes;
-    }
-    void Fill(uint32_t seed)
-    {
-        for (uint8_t& b : bytes) {
-            seed = seed * 1664525u + 1013904223u;
-            b = uint8_t(seed >> 24);
-        }
-    }
-
-    std::vector<uint8_t> bytes;
-    uint32_t blockBytes;
-    uint32_t blockColumns;
-    SurfaceRegion region;
-};
-
 struct BlockFormatCase {
     uint32_t format;
     DecodeBlockFunction decode;
@@ -469,20 +437,6 @@ TEST(BlockCodec, GammaEncodedSurfacesDecodeAfterTheKeyTest)
             const FloatColor want = kRotatedIndices[i] == 0 ? kClear : decoded;
             EXPECT_EQ(row[x], want) << "texel " << i;
         }
-    }
-}
-
-TEST(BlockCodec, StoreRowIsRefusedAndLeavesTheSurfaceAlone)
-{
-    for (const BlockFormatCase& f : kBlockFormats) {
-        DxtSurface surface(f.format, 6, 6);
-        surface.Fill(7);
-        const std::vector<uint8_t> before = surface.bytes;
-        std::unique_ptr<RowCodec> codec = CreateRowCodec(surface.region);
-        ASSERT_NE(codec, nullptr);
-        FloatColor row[6] = {};
-        for (uint32_t y = 0; y < 6; ++y) EXPECT_EQ(codec->StoreRow(y, 0, row), E_NOTIMPL) << FormatName(f.format);
-        EXPECT_EQ(surface.bytes, before) << FormatName(f.format);
     }
 }
 

@@ -12,17 +12,10 @@
 
 namespace {
 
-const PackedLayout* LayoutOf(uint32_t format)
-{
-    if (const PackedLayout* l = FindRgbLayout(format)) return l;
-    if (const PackedLayout* l = FindLuminanceLayout(format)) return l;
-    return FindSignedLayout(format);
-}
-
 // The word a pixel must come back as.
 uint64_t Canonical(uint32_t format, uint64_t word)
 {
-    const PackedLayout* layout = LayoutOf(format);
+    const PackedLayout* layout = FindPackedLayout(format);
     if (layout == nullptr) return word;  // palette and float formats keep every bit
     uint64_t out = 0;
     for (const ChannelField& field : layout->Channels) {

@@ -87,6 +87,60 @@ TEST_F(PresentationTest, OtherViewPresentsItsAreaIntoItsSizeAtViewZerosPlace)
     EXPECT_EQ(g_pluginState.currentView, 2);
 }
 
+// A view reaching outside the 64 x 48 back buffer: only the part inside is
+// presented, into the matching part of its destination; nothing at all when
+// nothing is inside. Either way no failure is reported.
+struct OutsideCase {
+    const char* name;
+    int x, y, drawWidth, drawHeight, width, height;
+    bool presented;
+    std::vector<uint64_t> source;
+    std::vector<uint64_t> destination;
+};
+
+class PresentOutsideTest : public PluginTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(PresentOutsideTest, OnlyThePartInsideIsPresented)
+{
+    const OutsideCase& c = GetParam();
+    StartWithViewZero(4);
+    tagZOTVIEW& view = m_zot->views[3];
+    view.x = c.x;
+    view.y = c.y;
+    view.drawWidth = c.drawWidth;
+    view.drawHeight = c.drawHeight;
+    view.width = c.width;
+    view.height = c.height;
+    ACC_MAKEVIEW(Zot(), 3);
+    RecordCalls();
+    for (int flip = 0; flip < 2; ++flip) {
+        EXPECT_EQ(flip == 0 ? ACC_FLIP(Zot(), 3) : ACC_REFRESH(Zot(), 3, nullptr), 1);
+        const auto presents = CallsOf("IDirect3DDevice9::Present");
+        ASSERT_EQ(presents.size(), c.presented ? 1u : 0u) << (flip == 0 ? "flip" : "refresh");
+        if (c.presented) {
+            const PresentRects rects = RectsOf(presents[0]);
+            EXPECT_EQ(rects.source, c.source);
+            EXPECT_EQ(rects.destination, c.destination);
+        }
+        RecordCalls();
+    }
+    EXPECT_EQ(m_zot->views[3].flipParity, 1) << "the flip counts all the same";
+    EXPECT_EQ(g_pluginState.errorCount, 0);
+    EXPECT_TRUE(StandInMessageBoxes().empty());
+}
+
+const OutsideCase kOutsideCases[] = {
+    // Area x 50..80 of 64: the left 14 of 30 columns, shown in 28 of 60.
+    {"PastTheRightEdge", 50, 10, 30, 20, 60, 40, true, Rect(50, 10, 64, 30), Rect(0, 0, 28, 40)},
+    // Area (-10, -6) .. (10, 6): its lower right quarter, at the destination's lower right.
+    {"AboveAndLeft", -10, -6, 20, 12, 40, 24, true, Rect(0, 0, 10, 6), Rect(20, 12, 40, 24)},
+    {"WhollyRight", 100, 10, 30, 20, 60, 40, false, {}, {}},
+    {"WhollyAbove", 0, -40, 30, 20, 60, 40, false, {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, PresentOutsideTest, ::testing::ValuesIn(kOutsideCases),
+                         [](const ::testing::TestParamInfo<OutsideCase>& info) { return info.param.name; });
+
 TEST_F(PresentationTest, PresentedPixelsReachTheWindow)
 {
     StartWithViewZero(4);
@@ -218,6 +272,45 @@ const ReportCase kReportCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReportErrorTest, ::testing::ValuesIn(kReportCases),
                          [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+TEST(ErrorNameTableTest, HoldsTheTwentyFourCodesAndNamesInOrder)
+{
+    struct Row {
+        uint32_t code;
+        const char* name;
+    };
+    const Row want[] = {
+        {0x88760821u, "D3DERR_CONFLICTINGRENDERSTATE"},
+        {0x8876081Eu, "D3DERR_CONFLICTINGTEXTUREFILTER"},
+        {0x88760826u, "D3DERR_CONFLICTINGTEXTUREPALETTE"},
+        {0x88760868u, "D3DERR_DEVICELOST"},
+        {0x88760869u, "D3DERR_DEVICENOTRESET"},
+        {0x88760827u, "D3DERR_DRIVERINTERNALERROR"},
+        {0x8876086Cu, "D3DERR_INVALIDCALL"},
+        {0x8876086Bu, "D3DERR_INVALIDDEVICE"},
+        {0x88760867u, "D3DERR_MOREDATA"},
+        {0x88760866u, "D3DERR_NOTFOUND"},
+        {0x8876086Au, "D3DERR_NOTAVAILABLE"},
+        {0x8876017Cu, "D3DERR_OUTOFVIDEOMEMORY"},
+        {0x8876081Du, "D3DERR_TOOMANYOPERATIONS"},
+        {0x8876081Cu, "D3DERR_UNSUPPORTEDALPHAARG"},
+        {0x8876081Bu, "D3DERR_UNSUPPORTEDALPHAOPERATION"},
+        {0x8876081Au, "D3DERR_UNSUPPORTEDCOLORARG"},
+        {0x88760819u, "D3DERR_UNSUPPORTEDCOLOROPERATION"},
+        {0x8876081Fu, "D3DERR_UNSUPPORTEDFACTORVALUE"},
+        {0x88760822u, "D3DERR_UNSUPPORTEDTEXTUREFILTER"},
+        {0x88760818u, "D3DERR_WRONGTEXTUREFORMAT"},
+        {0x80004005u, "E_FAIL"},
+        {0x80070057u, "E_INVALIDARG"},
+        {0x8007000Eu, "E_OUTOFMEMORY"},
+        {0u, "D3DERR_UNKNOWN"},
+    };
+    static_assert(sizeof(want) / sizeof(want[0]) == kErrorNameRowCount, "24 rows");
+    for (int i = 0; i < kErrorNameRowCount; ++i) {
+        EXPECT_EQ(static_cast<uint32_t>(ErrorNameTable[i].code), want[i].code) << "row " << i;
+        EXPECT_STREQ(ErrorNameTable[i].name, want[i].name) << "row " << i;
+    }
+}
 
 TEST(ErrorNameTableTest, RowsAreUniqueAndEndWithUnknown)
 {

@@ -361,8 +361,9 @@ TEST_F(ViewsTest, MakingViewZeroAgainReplacesDeviceAndBuffers)
 struct BufferFailureCase {
     const char* name;
     const char* method;
-    bool indexCreated;   // CreateIndexBuffer succeeded
+    bool indexBound;     // SetIndices was called with the index buffer
     bool ready;
+    const char* report;  // the message box shown, or null
 };
 
 class BufferFailureTest : public PluginTest, public ::testing::WithParamInterface<BufferFailureCase> {};
@@ -397,15 +398,19 @@ TEST_P(BufferFailureTest, BatchIsAllOrNothing)
     int bound = 0;
     for (const D3DStandInCall& call : CallsOf("IDirect3DDevice9::SetIndices"))
         if (!call.args.empty() && call.args[0] != 0) ++bound;
-    EXPECT_EQ(bound, c.indexCreated ? 1 : 0);
+    EXPECT_EQ(bound, c.indexBound ? 1 : 0);
+    std::vector<std::string> boxes;
+    for (const StandInMessageBox& box : StandInMessageBoxes()) boxes.push_back(box.text);
+    EXPECT_EQ(boxes, c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
+    EXPECT_EQ(g_pluginState.errorCount, c.report ? 1 : 0);
 }
 
 const BufferFailureCase kBufferFailures[] = {
-    {"IndexBufferNotCreated", "IDirect3DDevice9::CreateIndexBuffer", false, false},
-    {"VertexBufferNotCreated", "IDirect3DDevice9::CreateVertexBuffer", true, false},
-    {"IndicesNotBound", "IDirect3DDevice9::SetIndices", true, false},
-    // An index buffer that cannot be locked stays unfilled but is bound.
-    {"IndexBufferNotLockable", "IDirect3DIndexBuffer9::Lock", true, true},
+    {"IndexBufferNotCreated", "IDirect3DDevice9::CreateIndexBuffer", false, false, nullptr},
+    {"VertexBufferNotCreated", "IDirect3DDevice9::CreateVertexBuffer", true, false, nullptr},
+    {"IndicesNotBound", "IDirect3DDevice9::SetIndices", true, false, nullptr},
+    // Bound unfilled, the index buffer would make every draw show nothing.
+    {"IndexBufferNotLockable", "IDirect3DIndexBuffer9::Lock", false, false, "LockIndex : D3DERR_OUTOFVIDEOMEMORY"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, BufferFailureTest, ::testing::ValuesIn(kBufferFailures),
@@ -460,6 +465,10 @@ const ViewportCase kViewports[] = {
     {"OtherViewMoved", 4, {15, 26, 30, 20, 0, 0, 30, 20}, {15, 26, 30, 20}},
     {"EmptyViewZeroAtOrigin", 0, {0, 0, 0, 48, 0, 0, 0, 48}, {0, 0, 0, 0}},
     {"NegativeOtherViewAtItsCorner", 2, {7, 9, -4, 10, 0, 0, -4, 10}, {7, 9, 0, 0}},
+    // The back buffer is 64 x 48: a view reaching outside gets the part inside.
+    {"OtherViewCutAtTheRightAndBottom", 4, {50, 40, 30, 20, 0, 0, 30, 20}, {50, 40, 14, 8}},
+    {"OtherViewCutAboveAndLeft", 5, {-10, -6, 20, 12, 0, 0, 20, 12}, {0, 0, 10, 6}},
+    {"OtherViewWhollyOutsideIsEmpty", 6, {100, 10, 30, 20, 0, 0, 30, 20}, {64, 10, 0, 20}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewportTest, ::testing::ValuesIn(kViewports),
@@ -470,23 +479,27 @@ TEST_F(ViewsTest, ClipMaskCellsRebuiltForViewZero)
     WriteIni("[CLIPMASK]\nColor=0\nLeftTopX=10\nLeftTopY=20\n");
     StartWithViewZero(4);
     const CellRecord* cells = g_pluginState.clipMaskCells;
-    // Cell 0 is (P0, P5, P1); cell 1 is (P0, P4, P5) with P4 at 10 % and 20 %.
-    EXPECT_EQ(cells[0].header, 1);
-    EXPECT_EQ(cells[0].corner[0].x, -1.0);
-    EXPECT_EQ(cells[0].corner[0].y, -1.0);
-    EXPECT_EQ(cells[0].corner[1].x, kWidth);
-    EXPECT_EQ(cells[0].corner[1].y, 0.0);
-    EXPECT_EQ(cells[0].corner[2].x, kWidth);
-    EXPECT_EQ(cells[0].corner[2].y, -1.0);
-    EXPECT_EQ(cells[1].corner[1].x, kWidth * 10 / 100);
-    EXPECT_EQ(cells[1].corner[1].y, kHeight * 20 / 100);
-    // Cell 6 is (P2, P3, P7).
-    EXPECT_EQ(cells[6].corner[0].x, -1.0);
-    EXPECT_EQ(cells[6].corner[0].y, kHeight);
-    EXPECT_EQ(cells[6].corner[1].x, kWidth);
-    EXPECT_EQ(cells[6].corner[1].y, kHeight);
-    EXPECT_EQ(cells[6].corner[2].x, kWidth);
-    EXPECT_EQ(cells[6].corner[2].y, kHeight);
+    // The eight points for a 64 x 48 view: the rim's corners, then the
+    // quadrilateral's with LeftTop at 10 % and 20 % and the other corners at
+    // their defaults (RightTop 100 %, 0 %; LeftBottom 0 %, 100 %; RightBottom 100 %, 100 %).
+    const double points[8][2] = {
+        {-1, -1}, {64, -1}, {-1, 48}, {64, 48},  // P0 .. P3
+        {6, 9},   {64, 0},  {0, 48},  {64, 48},  // P4 .. P7
+    };
+    // Corners 0, 1, 2 of each cell, as points.
+    const int want[kClipMaskCellCount][3] = {
+        {0, 5, 1}, {0, 4, 5}, {0, 2, 6}, {0, 6, 4}, {1, 5, 3}, {3, 5, 7}, {2, 3, 7}, {2, 7, 6},
+    };
+    static_assert(kWidth == 64 && kHeight == 48, "points above");
+    for (int i = 0; i < kClipMaskCellCount; ++i) {
+        EXPECT_EQ(cells[i].header, 1) << "cell " << i;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(cells[i].corner[k].x, points[want[i][k]][0]) << "cell " << i << " corner " << k;
+            EXPECT_EQ(cells[i].corner[k].y, points[want[i][k]][1]) << "cell " << i << " corner " << k;
+            EXPECT_EQ(cells[i].corner[k].z, 0.0);
+            EXPECT_EQ(cells[i].corner[k].w, 0.0);
+        }
+    }
     for (int i = 0; i < kClipMaskCellCount; ++i) {
         EXPECT_EQ(cells[i].flags, 0u);
         EXPECT_EQ(cells[i].textureRecord, nullptr);

@@ -1,6 +1,7 @@
 // ACC_RASTER as a whole, through the call log: what a frame issues, how the
 // opaque pass cuts batches, fog, failures inside a flush, and lists longer
 // than the batch.
+#include "raster/cell_outline.h"
 #include "raster_fixture.h"
 
 #include <limits>
@@ -20,6 +21,20 @@ std::vector<std::string> Sequence()
         names.push_back(name);
     }
     return names;
+}
+
+// The arguments of every recorded call of `method` ("IDirect3DDevice9::Clear").
+std::vector<std::vector<uint64_t>> ArgsOf(const char* method)
+{
+    std::vector<std::vector<uint64_t>> args;
+    for (const D3DStandInCall& call : D3DStandInCalls())
+        if (call.method == method) args.push_back(call.args);
+    return args;
+}
+
+uint64_t Address(const void* pointer)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
 // Every SetRenderState of the frame as "state=value".
@@ -101,9 +116,18 @@ TEST_F(RasterDriverTest, FrameAndPassStatesInOrder)
         "28=0",                                                             // fog off
     };
     EXPECT_EQ(RenderStates(), want);
-    const std::vector<D3DStandInCall> calls = Calls();
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(Texts("SetTransform").size(), 3u);
+    // World and view are the identity; the projection follows.
+    const std::vector<std::vector<uint64_t>> transforms = ArgsOf("IDirect3DDevice9::SetTransform");
+    ASSERT_EQ(transforms.size(), 3u);
+    const uint64_t kinds[3] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION};
+    for (int t = 0; t < 3; ++t) {
+        ASSERT_EQ(transforms[t].size(), 18u);
+        EXPECT_EQ(transforms[t][0], kinds[t]);
+        EXPECT_EQ(transforms[t][1], 1u) << "matrix present";
+    }
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(transforms[t][2 + i], FloatBits(identity[i])) << t << " element " << i;
 }
 
 TEST_F(RasterDriverTest, ProjectionTakesFogFromW)
@@ -135,6 +159,14 @@ TEST_F(RasterDriverTest, TexturesAABIssueTwoDraws)
                                                      "Clear", "SetTexture", "SetFVF", "SetStreamSource",
                                                      "DrawIndexedPrimitive", "SetTexture", "SetFVF", "SetStreamSource",
                                                      "DrawIndexedPrimitive", "EndScene"}));
+    // Triangle list from index 0 over the batch's vertices; stream 0 is the
+    // vertex buffer from offset 0 with the 32-byte stride.
+    EXPECT_EQ(ArgsOf("IDirect3DDevice9::DrawIndexedPrimitive"),
+              (std::vector<std::vector<uint64_t>>{{D3DPT_TRIANGLELIST, 0, 0, 6, 0, 2}, {D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1}}));
+    const uint64_t vertexBuffer = Address(State().drawBuffers.vertexBuffer);
+    EXPECT_EQ(ArgsOf("IDirect3DDevice9::SetStreamSource"),
+              (std::vector<std::vector<uint64_t>>{{0, vertexBuffer, 0, 32}, {0, vertexBuffer, 0, 32}}));
+    EXPECT_EQ(ArgsOf("IDirect3DDevice9::SetFVF"), (std::vector<std::vector<uint64_t>>{{0x1C4}, {0x1C4}}));
 }
 
 TEST_F(RasterDriverTest, OutlineBetweenTwoACellsCutsTheBatch)
@@ -154,6 +186,14 @@ TEST_F(RasterDriverTest, OutlineBetweenTwoACellsCutsTheBatch)
     EXPECT_EQ(Texts("SetTexture"), (std::vector<std::string>{"SetTexture(0, ptr)", "SetTexture(0, null)",
                                                               "SetTexture(0, null)", "SetTexture(0, ptr)"}));
     EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{1, 1}));
+    // The outline: a line strip of three lines through four 32-byte vertices.
+    const std::vector<std::vector<uint64_t>> strips = ArgsOf("IDirect3DDevice9::DrawPrimitiveUP");
+    ASSERT_EQ(strips.size(), 1u);
+    ASSERT_EQ(strips[0].size(), 4u);
+    EXPECT_EQ(strips[0][0], static_cast<uint64_t>(D3DPT_LINESTRIP));
+    EXPECT_EQ(strips[0][1], 3u);
+    EXPECT_NE(strips[0][2], 0u) << "vertex data";
+    EXPECT_EQ(strips[0][3], 32u);
 }
 
 TEST_F(RasterDriverTest, TranslucentCellWithThePendingTextureIsSetAsideWithoutAFlush)
@@ -221,19 +261,25 @@ TEST_F(RasterDriverTest, NoFogCellSwitchesFogOffForTheWholeBatch)
     EXPECT_EQ(StateBeforeDraw(D3DRS_FOGENABLE, 0), 0) << "the batch holding both cells is drawn without fog";
 }
 
-TEST_F(RasterDriverTest, FailedLockIsReportedAndStillDraws)
+TEST_F(RasterDriverTest, FailedLockIsReportedAndDrawsNothingForThatBatch)
 {
     Start();
-    m_cells = {MakeCell(0, 0, 4, 0, 0, 4)};
+    tagZOTTEXTURE* a = MakeTexture(0xFFFF0000u);
+    // Two batches: the first one's lock fails; the buffer still holds nothing
+    // of it, so drawing it would show whatever was there before.
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4), MakeCell(0, 0, 4, 0, 0, 4)};
+    m_cells[2].textureRecord = a;
     D3DStandInInjectFault("IDirect3DVertexBuffer9::Lock", D3DERR_INVALIDCALL);
     ASSERT_EQ(Raster(), 1);
-    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{1}));
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{1})) << "only the second batch";
     const std::vector<StandInMessageBox> boxes = StandInMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "LockVertex : D3DERR_INVALIDCALL");
     EXPECT_EQ(boxes[0].caption, "Microsoft DirectX9");
-    EXPECT_EQ(boxes[0].owner, Zot()->hWnd);
+    EXPECT_EQ(boxes[0].owner, Zot()->hWnd) << "owned by the host record's window";
+    EXPECT_NE(boxes[0].owner, State().window) << "not by the window START took";
     EXPECT_EQ(State().errorCount, 1);
+    EXPECT_EQ(State().drawBuffers.triangleCount, 0);
 }
 
 TEST_F(RasterDriverTest, FailedStreamBindingIsReportedAndDrawsNothing)
@@ -278,6 +324,23 @@ TEST_F(RasterDriverTest, WithoutBuffersFilledCellsAreSkippedAndOutlinesStillDraw
     EXPECT_EQ(Texts("DrawPrimitiveUP").size(), 1u);
     EXPECT_EQ(Texts("Clear").size(), 2u);
     EXPECT_EQ(Texts("EndScene").size(), 1u);
+}
+
+TEST_F(RasterDriverTest, EmptyDepthRangePutsEveryDepthAtZero)
+{
+    Start();
+    // depthFar + 1 == depthNear: no scale maps the range; no NaN or infinity
+    // may reach the device.
+    Zot()->depthNear = 10.0;
+    Zot()->depthFar = 9.0;
+    m_cells = {MakeCell(0, 0, 4, 0, 0, 4, 5.0), MakeCell(0, 0, 4, 0, 0, 4, 10.0), MakeCell(0, 0, 4, 0, 0, 4, 20.0)};
+    ASSERT_EQ(Raster(), 1);
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{3}));
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(Vertex(k).z, 0.0f) << "vertex " << k;
+    EXPECT_EQ(State().zScale, 0.0);
+    TLVertex strip[4];
+    BuildOutlineVertices(State(), m_cells[1], strip);
+    EXPECT_EQ(strip[0].z, 0.0f) << "outlines too";
 }
 
 TEST_F(RasterDriverTest, CellsOfOtherViewsUseThatViewsFogOffset)

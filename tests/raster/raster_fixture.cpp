@@ -60,6 +60,7 @@ void RasterTest::SetUp()
     ProfilePath() = m_iniPath;
 
     m_window = StandInCreateWindow(kSize, kSize);
+    m_hostWindow = StandInCreateWindow(kSize, kSize);
     m_zot = std::make_unique<tagZOT>();
     std::memset(static_cast<void*>(m_zot.get()), 0, sizeof(tagZOT));
     m_zot->hWnd = m_window;
@@ -82,6 +83,7 @@ void RasterTest::TearDown()
     END(Zot());
     ResetPluginStateForTesting();
     StandInDestroyWindow(m_window);
+    StandInDestroyWindow(m_hostWindow);
     std::remove(m_iniPath.c_str());
     rmdir(m_dir.c_str());
     EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
@@ -97,6 +99,7 @@ void RasterTest::Start(int batchTriangles, const std::string& ini)
     ASSERT_EQ(ACC_MAKEVIEW(Zot(), 0), 1);
     ASSERT_NE(State().device, nullptr);
     ASSERT_TRUE(BatchReady(State().drawBuffers));
+    m_zot->hWnd = m_hostWindow;
 }
 
 tagZOTTEXTURE* RasterTest::MakeTexture(uint32_t argb, int blackTransparent)

@@ -37,7 +37,8 @@ protected:
 
     tagZOT* Zot() { return m_zot.get(); }
     PluginState& State() { return g_pluginState; }
-    // Writes the INI file, then START and ACC_MAKEVIEW 0 with `batchTriangles`.
+    // Writes the INI file, then START and ACC_MAKEVIEW 0 with `batchTriangles`;
+    // afterwards tagZOT hWnd names another window than the one START took.
     void Start(int batchTriangles = 64, const std::string& ini = "");
     // A texture slot of the host holding a 2 x 2 device texture of colour
     // 0xAARRGGBB; the fixture releases it.
@@ -60,7 +61,8 @@ protected:
     std::vector<CellRecord> m_cells;
 
 private:
-    HWND m_window = nullptr;
+    HWND m_window = nullptr;       // the window START takes
+    HWND m_hostWindow = nullptr;   // tagZOT hWnd once started: another handle, so owners can be told apart
     std::string m_dir;
     std::string m_iniPath;
     std::unique_ptr<tagZOT> m_zot;

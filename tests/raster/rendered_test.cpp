@@ -101,8 +101,83 @@ TEST_F(RenderedTest, ClipMaskHidesEverythingOutsideItsQuadrilateral)
     EXPECT_EQ(pixels.At(1, 1), 0x000000u) << "outside: the black mask";
     EXPECT_EQ(pixels.At(14, 8), 0x000000u);
     EXPECT_EQ(pixels.At(8, 14), 0x000000u);
-    // The mask's eight triangles joined the first untextured batch.
-    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{10}));
+    // The mask's eight triangles are a batch of their own: a batch takes the
+    // fog state of its last cell, and the mask is never fogged.
+    EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{8, 2}));
+}
+
+const char kCentreMask[] = "[CLIPMASK]\nColor=0\nLeftTopX=25\nLeftTopY=25\nRightTopX=75\nRightTopY=25\n"
+                           "LeftBottomX=25\nLeftBottomY=75\nRightBottomX=75\nRightBottomY=75\n";
+
+TEST_F(RenderedTest, ClipMaskStaysBlackInAFoggedFrame)
+{
+    Start(64, kCentreMask);
+    // Fog ends at w 0.5: every untextured cell (rhw 1) is fully fogged.
+    Zot()->fogSwitch = 0.0;
+    Zot()->fogStart = 0.0;
+    Zot()->fogEnd = 0.5;
+    m_cells = {MakeFullCell(0, 50, 1, 0xFFFFFF), MakeFullCell(1, 50, 1, 0xFFFFFF)};
+    ASSERT_EQ(Raster(0x004B3219u), 1);  // background (25, 50, 75)
+    const D3DStandInPlane pixels = Pixels();
+    EXPECT_EQ(pixels.At(1, 1), 0x000000u) << "the mask is not fogged";
+    EXPECT_EQ(pixels.At(14, 8), 0x000000u);
+    EXPECT_EQ(pixels.At(8, 8), 0x19324Bu) << "the cells inside are";
+}
+
+TEST_F(RenderedTest, FramesOfOutlinesFillNoClipMask)
+{
+    struct Case {
+        const char* name;
+        const char* extraIni;
+        uint32_t flags;
+        uint32_t background;  // 0x00RRGGBB
+    };
+    const Case cases[] = {
+        {"wireframe switch", "[DEBUG]\nWIREFRAME=1\n", 0x00FFFFFFu, 0x000008u},
+        {"outline-all flag", "", RASTER_OUTLINE_ALL | 0x00FFFFFFu, 0xFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        Start(64, std::string(kCentreMask) + c.extraIni);
+        m_cells = {MakeCell(1, 1, 14, 1, 1, 14, 10.0, 1.0, 0xFF0000)};
+        ASSERT_EQ(Raster(c.flags), 1) << c.name;
+        EXPECT_TRUE(DrawnTriangleCounts().empty()) << c.name << ": nothing filled";
+        EXPECT_EQ(Texts("DrawPrimitiveUP").size(), 1u) << c.name;
+        const D3DStandInPlane pixels = Pixels();
+        EXPECT_EQ(pixels.At(14, 14), c.background) << c.name << ": outside the quadrilateral, no mask";
+        EXPECT_EQ(pixels.At(5, 1), 0xFF0000u) << c.name << ": the outline shows, under the mask's place too";
+        END(Zot());
+    }
+}
+
+TEST_F(RenderedTest, ViewsReachingOutsideTheBackBufferClearOnlyTheirPart)
+{
+    Start();
+    m_cells.clear();
+    ASSERT_EQ(Raster(0x000000FFu), 1);  // view 0 red
+    // View 1's area is x 12 .. 20 of 16; view 2's lies wholly to the right.
+    for (int view : {1, 2}) {
+        tagZOTVIEW& entry = Zot()->views[view];
+        entry.x = view == 1 ? 12 : 20;
+        entry.drawWidth = 8;
+        entry.drawHeight = 8;
+        entry.width = 8;
+        entry.height = 8;
+        ASSERT_EQ(ACC_MAKEVIEW(Zot(), view), 1);
+    }
+    Zot()->cells = nullptr;
+    Zot()->cellCount = 0;
+    EXPECT_EQ(ACC_RASTER(Zot(), 1, 0x00FF0000u), 1);  // blue
+    EXPECT_EQ(Pixels().At(2, 2), 0xFF0000u) << "view 0 keeps its red";
+    EXPECT_EQ(Pixels().At(14, 2), 0x0000FFu) << "view 1's part inside is blue";
+    EXPECT_EQ(Pixels().At(14, 10), 0xFF0000u);
+
+    D3DStandInRecordCalls(true);
+    D3DStandInClearCalls();
+    EXPECT_EQ(ACC_RASTER(Zot(), 2, 0x0000FF00u), 1);
+    D3DStandInRecordCalls(false);
+    EXPECT_TRUE(Calls().empty()) << "nothing of view 2 is inside: nothing is drawn";
+    EXPECT_EQ(Pixels().At(2, 2), 0xFF0000u);
+    EXPECT_EQ(Pixels().At(14, 2), 0x0000FFu);
 }
 
 TEST_F(RenderedTest, ClipMaskBelongsToViewZeroOnly)

@@ -1,6 +1,6 @@
 // The host records read byte for byte as the 32-bit host lays them out: values
 // written at the fixed offsets are read back through the named fields.
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 #include <gtest/gtest.h>
 
