@@ -110,6 +110,10 @@ const WorkloadCase kWorkload[] = {
      FilterTriangle, FilterTriangle, 0, false},
     {"dds_translucent_tiny_scratch", TranslucentDds, "tiny", DEFAULT_VALUE, DEFAULT_VALUE, 3, 0, D3DFMT_A4R4G4B4, D3DPOOL_SCRATCH,
      FilterTriangle | FilterSrgbIn | FilterSrgbOut, FilterBox | FilterDither, 0, false},
+    {"bmp24_dxt1_default_pool", Bmp24, "typical", DEFAULT_VALUE, DEFAULT_VALUE, 0, 0, D3DFMT_DXT1, D3DPOOL_DEFAULT,
+     FilterTriangle | FilterDither, FilterBox, 0, false},
+    {"dds_translucent_dxt5_managed", TranslucentDds, "pow2", DEFAULT_VALUE, DEFAULT_VALUE, 0, 0, D3DFMT_DXT5,
+     D3DPOOL_MANAGED, FilterBox, FilterTriangle, 0, false},
     {"tga_grey_nomipmap_l8", GreyTga, "nomipmap", 4, 4, 0, 0, D3DFMT_L8, D3DPOOL_MANAGED, FilterLinear,
      FilterPoint, 0, false},
 };
