@@ -142,13 +142,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Device& d = TheDevice();
     FuzzedDataProvider in(data, size);
     ChooseProfile(in);
-    const uint32_t width = ChooseCount(in);
-    const uint32_t height = in.ConsumeBool() ? width : ChooseCount(in);
+    uint32_t width = ChooseCount(in);
+    uint32_t height = in.ConsumeBool() ? width : ChooseCount(in);
     const uint32_t levels = ChooseCount(in);
     const DWORD usage = in.ConsumeBool() ? Pick(in, kUsages) : in.ConsumeIntegral<uint32_t>();
     const D3DFORMAT format = ChooseFormat(in);
     const D3DPOOL pool = static_cast<D3DPOOL>(in.ConsumeBool() ? in.ConsumeIntegralInRange<uint32_t>(0, 3)
                                                                : in.ConsumeIntegral<uint32_t>());
+    // Scratch textures have no size limits: a huge one is only slow (the
+    // texture tests refuse the impossible ones), so the fuzzer keeps them small.
+    if (pool == D3DPOOL_SCRATCH) {
+        for (uint32_t* size : {&width, &height}) {
+            if (*size > 1024 && *size < MATCH_FILE) *size = 1 + *size % 1024;
+        }
+    }
     const uint32_t filter = ChooseFilter(in);
     const uint32_t mipFilter = ChooseFilter(in);
     const D3DCOLOR colorKey = in.ConsumeBool() ? 0u : in.ConsumeIntegral<uint32_t>();

@@ -220,4 +220,34 @@ TEST_F(HostileInputTest, CreateTextureWithHugeRequestedSizes)
     }
 }
 
+// Scratch textures have no size rules: a huge request is plain memory that
+// cannot be had, refused without a crash; a size past the adapter's works.
+TEST_F(HostileInputTest, ScratchTexturesOfHugeRequestedSizes)
+{
+    const std::vector<uint8_t> file = MakeBmp24(2, 2, {0x102030, 0x405060, 0x708090, 0xA0B0C0});
+    struct Case {
+        uint32_t width;
+        uint32_t height;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0xFFFFFFF0u, 0xFFFFFFF0u, false}, {0x80000000u, 2, false}, {0x10000u, 0x10000u, false},
+        {0x7FFFFFFFu, 1, false},           {4097, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        IDirect3DTexture9* texture = nullptr;
+        const HRESULT hr = CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()),
+                                                        c.width, c.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
+                                                        FilterPoint, FilterBox, 0, nullptr, nullptr, &texture);
+        if (c.fits) {
+            ASSERT_EQ(hr, S_OK);
+            texture->Release();
+        } else {
+            EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+            EXPECT_EQ(texture, nullptr);
+        }
+    }
+}
+
 }  // namespace
