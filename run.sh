@@ -95,8 +95,14 @@ case "$cmd" in
       "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "${dict[@]}" "build-fuzz/corpus-$name" "${seeds[@]}"
     done
     ;;
+  soak)
+    # run.sh soak [--frames N] [--loss-every N] [--texture-every N] [--margin-kb N]: minutes, not in CI.
+    ensure_packages $BASE_PACKAGES
+    build build
+    ./build/tests/soak/soak "$@"
+    ;;
   *)
-    echo "usage: ./run.sh demo|test|bench|test32|sanitize|fuzz [args]" >&2
+    echo "usage: ./run.sh demo|test|bench|test32|sanitize|fuzz|soak [args]" >&2
     exit 2
     ;;
 esac
