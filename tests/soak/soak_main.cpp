@@ -23,12 +23,15 @@
 
 namespace {
 
+// The warm-up must release more objects than the stand-in keeps as released
+// shells (it keeps the last 4096 to catch a use after release): until then
+// its memory grows with every release, the product's or not.
 struct SoakOptions {
-    int frames = 20000;
-    int warmup = 500;        // frames before the first measurement
-    int lossEvery = 97;      // a device loss before every such frame
-    int textureEvery = 13;   // one texture deleted and reloaded before every such frame
-    long marginKb = 4096;    // resident growth allowed between the two measurements
+    int frames = 30000;
+    int warmup = 8000;       // frames before the first measurement
+    int lossEvery = 23;      // a device loss before every such frame
+    int textureEvery = 7;    // one texture deleted and reloaded before every such frame
+    long marginKb = 1024;    // resident growth allowed between the two measurements
 };
 
 // VmRSS and VmHWM of this process, in KiB.
@@ -161,6 +164,9 @@ int main(int argc, char** argv)
                 ++losses;
             }
             if (frame % options.textureEvery == options.textureEvery - 1) ReloadOneTexture(*host, scene, reloads++);
+            // The stand-in's record of DebugSetMute calls is test bookkeeping
+            // that grows with every call: emptied so that it is not measured.
+            D3DStandInResetDebugSetMute();
             if (!player.PlayFrame(frame % sceneFrames, &error)) {
                 std::fprintf(stderr, "soak: %s\n", error.c_str());
                 ++failures;
