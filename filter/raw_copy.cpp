@@ -5,25 +5,9 @@
 #include <d3d9types.h>
 
 #include "filter/filter_job.h"
+#include "pixel/pixel_format.h"
 
 namespace {
-
-// Columns: format, bytes per 4 x 4 block.
-struct BlockBytes {
-    uint32_t Format;
-    uint32_t Bytes;
-};
-constexpr BlockBytes kBlockFormats[] = {
-    {D3DFMT_DXT1, 8}, {D3DFMT_DXT2, 16}, {D3DFMT_DXT3, 16}, {D3DFMT_DXT4, 16}, {D3DFMT_DXT5, 16},
-};
-
-uint32_t BlockBytesOf(uint32_t format)
-{
-    for (const BlockBytes& row : kBlockFormats) {
-        if (row.Format == format) return row.Bytes;
-    }
-    return 0;
-}
 
 bool PalettesEqual(const RowCodec& a, const RowCodec& b)
 {
@@ -54,7 +38,7 @@ bool RawCopyAccepts(const FilterJob& job)
     if (d.IsPaletteFormat() && !PalettesEqual(d, s)) return false;
     if (d.BytesPerPixel() != 0) return true;
     // Blocks can only be moved whole; the packed 4:2:2 pairs are never raw-copied.
-    return BlockBytesOf(d.Format()) != 0 && BlockAligned(d.Box()) && BlockAligned(s.Box());
+    return DxtBlockBytes(d.Format()) != 0 && BlockAligned(d.Box()) && BlockAligned(s.Box());
 }
 
 bool RunRawCopy(FilterJob& job)
@@ -74,7 +58,7 @@ bool RunRawCopy(FilterJob& job)
         return true;
     }
     // Block codecs keep the region's Bits and Box: address the blocks from them.
-    const uint32_t blockBytes = BlockBytesOf(d.Format());
+    const uint32_t blockBytes = DxtBlockBytes(d.Format());
     const RegionBox& db = d.Box();
     const RegionBox& sb = s.Box();
     const size_t rowBytes = size_t(d.Width() / 4) * blockBytes;

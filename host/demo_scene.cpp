@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -10,7 +11,10 @@ constexpr char kDemoScene[] =
 #include "demo_scene_text.inc"
     ;
 
-constexpr double kFogOff = -1.0;
+int Scaled(int value, double scale)
+{
+    return static_cast<int>(std::lround(value * scale));
+}
 
 }  // namespace
 
@@ -19,10 +23,10 @@ const char* DemoSceneText()
     return kDemoScene;
 }
 
-bool LoadHostScene(const std::string& path, Scene* scene, std::string* error)
+bool LoadHostScene(const std::string& path, Scene* scene, std::string* error, uint64_t maxFileBytes)
 {
-    if (!path.empty()) return LoadSceneFile(path, scene, error);
-    if (ParseScene(kDemoScene, "", scene, error)) return true;
+    if (!path.empty()) return LoadSceneFile(path, scene, error, maxFileBytes);
+    if (ParseScene(kDemoScene, "", scene, error, maxFileBytes)) return true;
     *error = "built-in demo: " + *error;
     return false;
 }
@@ -34,33 +38,48 @@ void WriteSceneIni(const Scene& scene, const std::string& iniPath)
                                    iniPath.c_str());
 }
 
-void ApplySceneToHost(const Scene& scene, int width, int height, tagZOT* zot)
+SceneScale ScaleOf(const Scene& scene, int width, int height)
 {
-    for (tagZOTVIEW& view : zot->views) std::memset(&view, 0, sizeof(view));
-    for (tagZOTVIEWFOG& fog : zot->viewFog) fog.viewFogOffset = 0.0;
+    SceneScale scale;
+    if (scene.width > 0 && scene.height > 0) {
+        scale.x = static_cast<double>(width) / scene.width;
+        scale.y = static_cast<double>(height) / scene.height;
+    }
+    return scale;
+}
+
+void SyncSceneFields(const Scene& scene, int width, int height, tagZOT* zot, SceneScale scale)
+{
     for (const SceneView& source : scene.views) {
         tagZOTVIEW& view = zot->views[source.index];
-        view.inUse = 1;
-        view.x = source.x;
-        view.y = source.y;
-        view.width = source.width;
-        view.height = source.height;
-        view.offsetX = source.offsetX;
-        view.offsetY = source.offsetY;
-        view.drawWidth = source.drawWidth;
-        view.drawHeight = source.drawHeight;
-        if (source.index == 0 && view.width == 0 && view.height == 0) {
+        view.x = Scaled(source.x, scale.x);
+        view.y = Scaled(source.y, scale.y);
+        view.width = Scaled(source.width, scale.x);
+        view.height = Scaled(source.height, scale.y);
+        view.offsetX = Scaled(source.offsetX, scale.x);
+        view.offsetY = Scaled(source.offsetY, scale.y);
+        view.drawWidth = Scaled(source.drawWidth, scale.x);
+        view.drawHeight = Scaled(source.drawHeight, scale.y);
+        if (source.index == 0 && source.width == 0 && source.height == 0) {
             view.width = width;
             view.height = height;
         }
         zot->viewFog[source.index].viewFogOffset = source.fogOffset;
     }
     zot->batchTriangles = scene.batchTriangles;
-    zot->fogSwitch = scene.fog ? 0.0 : kFogOff;
+    zot->fogSwitch = scene.FogSwitch();
     zot->fogStart = scene.fogStart;
     zot->fogEnd = scene.fogEnd;
     zot->depthNear = scene.depthNear;
     zot->depthFar = scene.depthFar;
+}
+
+void ApplySceneToHost(const Scene& scene, int width, int height, tagZOT* zot, SceneScale scale)
+{
+    for (tagZOTVIEW& view : zot->views) std::memset(&view, 0, sizeof(view));
+    for (tagZOTVIEWFOG& fog : zot->viewFog) fog.viewFogOffset = 0.0;
+    for (const SceneView& source : scene.views) zot->views[source.index].inUse = 1;
+    SyncSceneFields(scene, width, height, zot, scale);
 }
 
 void FillSceneTextureSlots(const Scene& scene, tagZOT* zot)
@@ -76,17 +95,25 @@ void FillSceneTextureSlots(const Scene& scene, tagZOT* zot)
     }
 }
 
-std::vector<std::vector<CellRecord>> SceneCellLists(const Scene& scene, tagZOT* zot)
+std::vector<CellRecord> ViewCellList(const SceneView& view, tagZOT* zot, SceneScale scale)
+{
+    std::vector<CellRecord> cells;
+    cells.reserve(view.cells.size());
+    for (const SceneCell& cell : view.cells) {
+        cells.push_back(cell.record);
+        CellRecord& record = cells.back();
+        record.textureRecord = cell.texture >= 0 ? &zot->textures[cell.texture] : nullptr;
+        for (CellCorner& corner : record.corner) {
+            corner.x *= scale.x;
+            corner.y *= scale.y;
+        }
+    }
+    return cells;
+}
+
+std::vector<std::vector<CellRecord>> SceneCellLists(const Scene& scene, tagZOT* zot, SceneScale scale)
 {
     std::vector<std::vector<CellRecord>> lists;
-    for (const SceneView& view : scene.views) {
-        std::vector<CellRecord> cells;
-        cells.reserve(view.cells.size());
-        for (const SceneCell& cell : view.cells) {
-            cells.push_back(cell.record);
-            cells.back().textureRecord = cell.texture >= 0 ? &zot->textures[cell.texture] : nullptr;
-        }
-        lists.push_back(std::move(cells));
-    }
+    for (const SceneView& view : scene.views) lists.push_back(ViewCellList(view, zot, scale));
     return lists;
 }

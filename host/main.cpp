@@ -1,18 +1,22 @@
 // zothost: stands in for the ZOT host. It loads the plug-in by its decorated
 // entry points, identifies and starts it, makes the views of its scene (the
-// built-in demo or a scene file), and for each frame has the plug-in draw and
-// present every view and saves the window as a PNG file; on request it
-// simulates a device loss in the middle. At the end it reports the Direct3D
-// objects still alive and fails if any is.
+// built-in demo or a scene file), plays the scene's frames into the plug-in
+// and saves the window after each frame as a PNG file; on request it
+// simulates a device loss and writes a trace of every call. At the end it
+// reports the Direct3D objects still alive and fails if any is.
 #include "host/host_options.h"
+#include "host/input_file.h"
 #include "host/plugin_module.h"
 #include "host/demo_scene.h"
+#include "host/scene_player.h"
+#include "host/trace_writer.h"
 #include "host/zot_host.h"
 
 #include <d3d9_standin.h>
 #include <win32_standin.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -47,33 +51,91 @@ std::string DefaultPluginPath()
     return "./libmorvelan.so";
 }
 
-void PrintCheck(const PluginEntries& entries, tagZOT* zot)
+void PrintCheck(HostRecord& host)
 {
     char maker[64] = {};
     char description[64] = {};
     char fileName[64] = {};
     DWORD first = 0xFFFFFFFFu;
     DWORD second = 0xFFFFFFFFu;
-    const int result = entries.check(zot, maker, description, fileName, &first, &second);
+    const int result = ReportedCall(host, "call", "CHECK", nlohmann::ordered_json::object(), [&] {
+        return host.entries->check(&host.zot, maker, description, fileName, &first, &second);
+    });
     std::printf("CHECK -> %d: maker \"%s\", description \"%s\" (%zu bytes), file \"%s\", values %u and %u\n", result,
                 Printable(maker).c_str(), Printable(description).c_str(), std::char_traits<char>::length(description),
                 Printable(fileName).c_str(), static_cast<unsigned>(first), static_cast<unsigned>(second));
 }
 
-void SimulateDeviceLoss(HostRecord& host, int frame)
+// Decimal digits of the largest frame number, at least 3: frame names sort.
+int FrameNameWidth(int frames)
 {
-    const PluginEntries& entries = *host.entries;
-    host.makeViewCalls = host.releaseViewCalls = host.reloadTextureCalls = 0;
-    entries.restart(&host.zot, 0);
-    std::printf("device loss before frame %d: RESTART 0 made %d releaseViewProc calls; live: %s\n", frame,
-                host.releaseViewCalls, D3DStandInDescribeLive().c_str());
-    const int released = host.releaseViewCalls;
-    entries.restart(&host.zot, 1);
-    std::printf("  RESTART 1 made %d makeViewProc and %d reloadTextureProc calls (%d releaseViewProc in all); "
-                "acceleratorReady %d; live: %s\n",
-                host.makeViewCalls, host.reloadTextureCalls, released, host.zot.acceleratorReady,
-                D3DStandInDescribeLive().c_str());
+    int width = 1;
+    for (int last = frames - 1; last >= 10; last /= 10) ++width;
+    return width < 3 ? 3 : width;
 }
+
+std::string FrameName(int frame, int width)
+{
+    std::string number = std::to_string(frame);
+    if (number.size() < static_cast<size_t>(width)) number.insert(0, static_cast<size_t>(width) - number.size(), '0');
+    return "frame_" + number + ".png";
+}
+
+// The run's own INI: a copy of the user's --ini file (or empty) with the
+// scene's settings written into it; the user's file is never written. The
+// copy is made in bounded steps, never more than the size limit.
+bool PrepareRunIni(const HostOptions& options, const Scene& scene, const std::string& runIni, std::string* error)
+{
+    std::FILE* source = nullptr;
+    if (!options.iniPath.empty()) {
+        std::error_code same;
+        if (std::filesystem::equivalent(options.iniPath, runIni, same)) {
+            *error = "--ini " + options.iniPath + " is the run's own INI file; name a file outside " + options.outDir;
+            return false;
+        }
+        source = OpenInputFile(options.iniPath, options.maxInputBytes, error);
+        if (!source) return false;
+    }
+    std::FILE* copy = std::fopen(runIni.c_str(), "wb");
+    bool copied = copy != nullptr;
+    uint64_t total = 0;
+    char chunk[65536];
+    size_t got;
+    while (copied && source && (got = std::fread(chunk, 1, sizeof(chunk), source)) > 0) {
+        total += got;
+        copied = total <= options.maxInputBytes && std::fwrite(chunk, 1, got, copy) == got;
+    }
+    if (source) {
+        copied = copied && !std::ferror(source);
+        std::fclose(source);
+    }
+    if (copy && std::fclose(copy) != 0) copied = false;
+    if (!copied) {
+        *error = "cannot copy " + options.iniPath + " to " + runIni;
+        return false;
+    }
+    WriteSceneIni(scene, runIni);
+    return true;
+}
+
+// A folder of its own for the run's generated files, removed at the end.
+class RunFolder {
+public:
+    RunFolder()
+    {
+        char pattern[] = "/tmp/zothost_XXXXXX";
+        if (mkdtemp(pattern)) m_path = pattern;
+    }
+    ~RunFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 }  // namespace
 
@@ -89,33 +151,70 @@ int main(int argc, char** argv)
         std::fputs(HostUsage(), stdout);
         return 0;
     }
-
-    std::error_code fsError;
-    std::filesystem::create_directories(options.outDir, fsError);
-    if (fsError) {
-        std::fprintf(stderr, "zothost: cannot create %s: %s\n", options.outDir.c_str(), fsError.message().c_str());
+    if (!options.traceSummaryPath.empty()) {
+        if (PrintTraceSummary(options.traceSummaryPath, options.summaryFrame, stdout, &error, options.maxInputBytes)) return 0;
+        std::fprintf(stderr, "zothost: %s\n", error.c_str());
         return 1;
     }
-    const std::string iniPath = options.iniPath.empty() ? options.outDir + "/zothost.ini" : options.iniPath;
-    if (!SetProfilePath(iniPath)) {
-        std::fprintf(stderr, "zothost: the INI path must be shorter than 256 bytes\n");
+
+    // Everything that can be refused is checked before the output folder exists.
+    Scene scene;
+    if (!LoadHostScene(options.scenePath, &scene, &error, options.maxInputBytes)) {
+        std::fprintf(stderr, "zothost: %s\n", error.c_str());
         return 2;
     }
+    // The command line wins over the scene; a scene with a size is scaled to --size.
+    const int width = options.sizeGiven || scene.width == 0 ? options.width : scene.width;
+    const int height = options.sizeGiven || scene.height == 0 ? options.height : scene.height;
+    const int frames = options.framesGiven || scene.frameCount == 0 ? options.frames : scene.frameCount;
+    if (options.deviceLossFrame >= frames) {
+        std::fprintf(stderr, "zothost: --device-loss %d is beyond the last frame (%d frames: 0 to %d)\n",
+                     options.deviceLossFrame, frames, frames - 1);
+        return 2;
+    }
+    if (!scene.frames.empty() && scene.frames.back().frame >= frames)
+        std::printf("note: the scene's frame %d and later are not played (%d frames)\n", scene.frames.back().frame,
+                    frames);
     if (!D3DStandInUseProfile(options.profile.c_str())) {
         std::fprintf(stderr, "zothost: unknown adapter profile %s; known:", options.profile.c_str());
         for (const std::string& name : D3DStandInProfileNames()) std::fprintf(stderr, " %s", name.c_str());
         std::fprintf(stderr, "\n");
         return 2;
     }
+    if (!options.iniPath.empty()) {
+        std::FILE* probe = OpenInputFile(options.iniPath, options.maxInputBytes, &error);
+        if (!probe) {
+            std::fprintf(stderr, "zothost: --ini: %s\n", error.c_str());
+            return 2;
+        }
+        std::fclose(probe);
+    }
 
-    Scene scene;
-    if (!LoadHostScene(options.scenePath, &scene, &error)) {
+    const std::string iniPath = options.outDir + "/zothost.ini";
+    if (!SetProfilePath(iniPath)) {
+        std::fprintf(stderr, "zothost: the INI path %s must be shorter than 256 bytes\n", iniPath.c_str());
+        return 2;
+    }
+    std::error_code fsError;
+    std::filesystem::create_directories(options.outDir, fsError);
+    if (fsError) {
+        std::fprintf(stderr, "zothost: cannot create %s: %s\n", options.outDir.c_str(), fsError.message().c_str());
+        return 1;
+    }
+    TraceWriter trace;
+    if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) {
+        std::fprintf(stderr, "zothost: %s\n", error.c_str());
+        return 1;
+    }
+    if (!PrepareRunIni(options, scene, iniPath, &error)) {
         std::fprintf(stderr, "zothost: %s\n", error.c_str());
         return 2;
     }
-    const int width = scene.width > 0 ? scene.width : options.width;
-    const int height = scene.height > 0 ? scene.height : options.height;
-    WriteSceneIni(scene, iniPath);
+    RunFolder runFolder;
+    if (runFolder.Path().empty()) {
+        std::fprintf(stderr, "zothost: cannot create a temporary folder\n");
+        return 1;
+    }
 
     const std::string pluginPath = options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath;
     HWND window = StandInCreateWindow(width, height);
@@ -129,58 +228,57 @@ int main(int argc, char** argv)
         }
         const PluginEntries& entries = plugin.Entries();
         std::unique_ptr<HostRecord> host = MakeHostRecord(window, width, height, &entries);
-        tagZOT* zot = &host->zot;
-        ApplySceneToHost(scene, width, height, zot);
-        FillSceneTextureSlots(scene, zot);
-        std::vector<std::vector<CellRecord>> cellLists = SceneCellLists(scene, zot);
+        if (!options.tracePath.empty()) host->events = &trace;
+        ScenePlayerOptions playerOptions;
+        playerOptions.width = width;
+        playerOptions.height = height;
+        playerOptions.log = stdout;
+        ScenePlayer player(scene, host.get(), playerOptions);
 
-        std::printf("plug-in %s, INI %s, profile %s, scene %s\n", pluginPath.c_str(), iniPath.c_str(),
-                    options.profile.c_str(), options.scenePath.empty() ? "(demo)" : options.scenePath.c_str());
-        PrintCheck(entries, zot);
-        const int started = entries.start(zot);
-        std::printf("START -> %d (acceleratorReady %d)\n", started, zot->acceleratorReady);
-        for (const SceneView& view : scene.views)
-            std::printf("ACC_MAKEVIEW %d -> %d\n", view.index, entries.makeView(zot, view.index));
-        for (size_t i = 0; i < scene.textures.size(); ++i) {
-            if (scene.textures[i].file.empty()) continue;
-            if (!entries.loadTexture(zot, &zot->textures[i]))
-                std::fprintf(stderr, "zothost: texture %s (%s) was not loaded; its cells draw without a texture\n",
-                             scene.textures[i].name.c_str(), scene.textures[i].file.c_str());
+        std::printf("plug-in %s, INI %s, profile %s, scene %s, %dx%d, %d frames\n", pluginPath.c_str(),
+                    iniPath.c_str(), options.profile.c_str(),
+                    options.scenePath.empty() ? "(demo)" : options.scenePath.c_str(), width, height, frames);
+        if (!player.ResolveGeneratedTextures(runFolder.Path(), &error)) {
+            std::fprintf(stderr, "zothost: %s\n", error.c_str());
+            exitCode = 1;
+        }
+        if (exitCode == 0) {
+            PrintCheck(*host);
+            if (!player.Start(&error)) {
+                std::fprintf(stderr, "zothost: %s\n", error.c_str());
+                exitCode = 1;
+            }
         }
 
-        int drawn = 0;
-        for (int frame = 0; frame < options.frames && exitCode == 0; ++frame) {
-            if (frame == options.deviceLossFrame) SimulateDeviceLoss(*host, frame);
-            // Each view is drawn and presented in turn: they share the back buffer.
-            for (size_t v = 0; v < scene.views.size(); ++v) {
-                const SceneView& view = scene.views[v];
-                std::vector<CellRecord>& cells = cellLists[v];
-                zot->cells = cells.empty() ? nullptr : cells.data();
-                zot->cellCount = static_cast<int32_t>(cells.size());
-                drawn += entries.raster(zot, view.index, view.RasterFlags());
-                entries.flip(zot, view.index);
+        const int nameWidth = FrameNameWidth(frames);
+        for (int frame = 0; frame < frames && exitCode == 0; ++frame) {
+            trace.FrameBegin(frame);
+            if (frame == options.deviceLossFrame) {
+                trace.Note({{"event", "deviceLoss"}, {"frame", frame}});
+                player.SimulateDeviceLoss(frame);
             }
-            zot->cells = nullptr;
-            zot->cellCount = 0;
-
-            char name[32];
-            std::snprintf(name, sizeof(name), "frame_%03d.png", frame);
-            const std::string path = options.outDir + "/" + name;
+            if (!player.PlayFrame(frame, &error)) {
+                std::fprintf(stderr, "zothost: %s\n", error.c_str());
+                exitCode = 1;
+                break;
+            }
+            const std::string path = options.outDir + "/" + FrameName(frame, nameWidth);
             if (!StandInSaveWindowPng(window, path.c_str())) {
                 std::fprintf(stderr, "zothost: cannot write %s\n", path.c_str());
                 exitCode = 1;
             }
+            trace.FrameEnd(frame, path);
         }
         if (exitCode == 0)
-            std::printf("wrote %d frames to %s/frame_000.png ... (ACC_RASTER drew %d views)\n", options.frames,
-                        options.outDir.c_str(), drawn);
-
-        for (size_t i = 0; i < scene.textures.size(); ++i) entries.deleteTexture(zot, &zot->textures[i]);
-        for (auto view = scene.views.rbegin(); view != scene.views.rend(); ++view)
-            entries.releaseView(zot, view->index);
-        entries.end(zot);
+            std::printf("wrote %d frames to %s/%s ... (ACC_RASTER drew %d views)\n", frames, options.outDir.c_str(),
+                        FrameName(0, nameWidth).c_str(), player.Drawn());
+        player.Finish();
     }
     StandInDestroyWindow(window);
+    if (!trace.Close()) {
+        std::fprintf(stderr, "zothost: writing the trace %s failed\n", options.tracePath.c_str());
+        exitCode = 1;
+    }
 
     const D3DStandInLiveCounts live = D3DStandInLiveObjects();
     std::printf("live Direct3D objects at exit: %s\n", D3DStandInDescribeLive().c_str());

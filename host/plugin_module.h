@@ -2,7 +2,7 @@
 // entry points found by their decorated names with GetProcAddress.
 #pragma once
 
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 #include <windows.h>
 

@@ -1,36 +1,74 @@
 #include "host/scene_file.h"
 
+#include "host/generated_images.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-constexpr int kMaxCellsPerView = 21845;  // what a batch of 16-bit indices can hold
+// Longer lines are refused before they are split into words.
+constexpr size_t kMaxLineBytes = 4096;
+constexpr int kMaxIncludeDepth = 4;
 
-std::vector<std::string> SplitWords(const std::string& line)
+using Words = std::vector<std::string>;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The words of [begin, end) before any '#', into *words (its storage is reused line after line).
+void SplitWords(const char* begin, const char* end, Words* words)
 {
-    std::vector<std::string> words;
-    std::istringstream stream(line.substr(0, line.find('#')));
-    std::string word;
-    while (stream >> word) words.push_back(word);
+    size_t count = 0;
+    const char* p = begin;
+    while (p < end && *p != '#') {
+        while (p < end && IsBlank(*p)) ++p;
+        const char* start = p;
+        while (p < end && *p != '#' && !IsBlank(*p)) ++p;
+        if (p == start) continue;
+        if (count == words->size()) words->emplace_back();
+        (*words)[count++].assign(start, p);
+    }
+    words->resize(count);
+}
+
+Words SplitWords(const char* begin, const char* end)
+{
+    Words words;
+    SplitWords(begin, end, &words);
     return words;
 }
 
-bool ToInt(const std::string& text, long minimum, long maximum, int* value)
+bool ToLong(const std::string& text, long long minimum, long long maximum, long long* value)
 {
     errno = 0;
     char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 0);  // decimal or 0x hex
+    const long long parsed = std::strtoll(text.c_str(), &end, 0);  // decimal or 0x hex
     if (end == text.c_str() || *end != '\0' || errno != 0 || parsed < minimum || parsed > maximum) return false;
+    *value = parsed;
+    return true;
+}
+
+bool ToInt(const std::string& text, long long minimum, long long maximum, int* value)
+{
+    long long parsed = 0;
+    if (!ToLong(text, minimum, maximum, &parsed)) return false;
     *value = static_cast<int>(parsed);
     return true;
 }
 
+// Any 32-bit word: -2147483648 to 0xFFFFFFFF.
+bool ToWord(const std::string& text, uint32_t* value)
+{
+    long long parsed = 0;
+    if (!ToLong(text, INT32_MIN, UINT32_MAX, &parsed)) return false;
+    *value = static_cast<uint32_t>(parsed);
+    return true;
+}
+
+// Any double strtod reads, "nan" and "inf" included.
 bool ToDouble(const std::string& text, double* value)
 {
     errno = 0;
@@ -41,15 +79,29 @@ bool ToDouble(const std::string& text, double* value)
     return true;
 }
 
+std::string Quote(const std::string& word) { return QuoteStart(word); }
+
+}  // namespace
+
+// Applies one statement at a time to a scene. Top-level statements build the
+// state before frame 0; from the first `frame` line on, statements belong to
+// frame blocks: they are checked by applying them to a working copy of the
+// scene and kept (as text, or as a host call) for the player.
 class SceneParser {
 public:
     SceneParser(const std::string& baseDir, Scene* scene) : m_baseDir(baseDir), m_scene(*scene) {}
 
-    bool Line(int number, const std::vector<std::string>& words, std::string* error);
+    // For a SceneEditor: every statement is a scene change of a frame block.
+    void ReplayOnly() { m_replay = true; }
+
+    bool Line(int number, const Words& words, const char* text, size_t length, std::string* error);
     // Texture files are resolved against this folder (the file being read).
     void SetBaseDir(const std::string& baseDir) { m_baseDir = baseDir; }
     const std::string& BaseDir() const { return m_baseDir; }
-    bool Finish(std::string* error);
+    void SetMaxFileBytes(uint64_t bytes) { m_maxFileBytes = bytes; }
+    uint64_t MaxFileBytes() const { return m_maxFileBytes; }
+    // The parsed scene: the state before frame 0 with the frame blocks.
+    bool Finish(Scene* result, std::string* error);
 
 private:
     bool Fail(const std::string& message)
@@ -57,15 +109,26 @@ private:
         m_error = message;
         return false;
     }
-    bool Keyword(const std::vector<std::string>& words);
+    bool Keyword(const Words& words, const char* text, size_t length);
+    bool TopLevel(const Words& words);
+    bool SceneChange(const Words& words);
+    bool Call(const Words& words);
+    bool Frame(const Words& words);
     bool ViewIndex(const std::string& word, int* index);
+    bool TextureIndex(const std::string& word, int* index);
     SceneView& ViewAt(int index);
-    bool Cell(const std::vector<std::string>& words);
-    bool Corner(const std::vector<std::string>& words);
+    bool Cell(const Words& words);
+    bool Corner(const Words& words);
 
     std::string m_baseDir;
+    uint64_t m_maxFileBytes = kDefaultMaxInputBytes;
     Scene& m_scene;
     std::string m_error;
+    bool m_replay = false;
+    bool m_inFrames = false;        // a `frame` line has been read
+    Scene m_base;                   // the state before frame 0, once m_inFrames
+    std::vector<SceneFrame> m_frames;
+    std::string m_frameText;
     SceneView* m_cellView = nullptr;  // the view of the cell whose corners are being read
     int m_cornersRead = 3;
     int m_cellLine = 0;    // line of the cell whose corners are being read
@@ -74,8 +137,19 @@ private:
 
 bool SceneParser::ViewIndex(const std::string& word, int* index)
 {
-    if (!ToInt(word, 0, kViewCount - 1, index)) return Fail("view index must be 0 to 9, not \"" + word + "\"");
+    if (!ToInt(word, 0, kViewCount - 1, index)) return Fail("view index must be 0 to 9, not " + Quote(word));
     return true;
+}
+
+bool SceneParser::TextureIndex(const std::string& word, int* index)
+{
+    for (size_t t = 0; t < m_scene.textures.size(); ++t) {
+        if (m_scene.textures[t].name == word) {
+            *index = static_cast<int>(t);
+            return true;
+        }
+    }
+    return Fail("unknown texture " + Quote(word));
 }
 
 SceneView& SceneParser::ViewAt(int index)
@@ -90,18 +164,27 @@ SceneView& SceneParser::ViewAt(int index)
     return *m_scene.FindView(index);
 }
 
-bool SceneParser::Cell(const std::vector<std::string>& words)
+bool SceneParser::Cell(const Words& words)
 {
     int index = 0;
-    if (words.size() < 2 || !ViewIndex(words[1], &index)) return m_error.empty() ? Fail("cell wants a view") : false;
+    if (words.size() < 2) return Fail("cell wants a view");
+    if (!ViewIndex(words[1], &index)) return false;
     SceneView& view = ViewAt(index);
     if (view.cells.size() >= static_cast<size_t>(kMaxCellsPerView)) return Fail("too many cells in one view");
     SceneCell cell;
     std::memset(&cell.record, 0, sizeof(cell.record));
     for (size_t i = 2; i < words.size(); ++i) {
         const std::string& word = words[i];
+        const bool hasValue = i + 1 < words.size();
         if (word == "translucent") {
-            cell.record.translucent = 1;
+            // `translucent` alone is 1; `translucent N` any 32-bit value.
+            uint32_t value = 1;
+            if (hasValue && ToWord(words[i + 1], &value)) ++i;
+            cell.record.translucent = static_cast<int32_t>(value);
+        } else if (word == "flags" && hasValue) {
+            uint32_t value = 0;
+            if (!ToWord(words[++i], &value)) return Fail("flags wants a 32-bit word, not " + Quote(words[i]));
+            cell.record.flags |= value;
         } else if (word == "add") {
             cell.record.flags |= CELL_BLEND_ADD;
         } else if (word == "sub") {
@@ -112,13 +195,10 @@ bool SceneParser::Cell(const std::vector<std::string>& words)
             cell.record.flags |= CELL_OUTLINE;
         } else if (word == "keeporder") {
             cell.record.flags |= CELL_KEEP_ORDER;
-        } else if (word == "texture" && i + 1 < words.size()) {
-            const std::string& name = words[++i];
-            for (size_t t = 0; t < m_scene.textures.size(); ++t)
-                if (m_scene.textures[t].name == name) cell.texture = static_cast<int>(t);
-            if (cell.texture < 0) return Fail("unknown texture \"" + name + "\"");
+        } else if (word == "texture" && hasValue) {
+            if (!TextureIndex(words[++i], &cell.texture)) return false;
         } else {
-            return Fail("unknown cell word \"" + word + "\"");
+            return Fail("unknown cell word " + Quote(word));
         }
     }
     view.cells.push_back(cell);
@@ -128,7 +208,7 @@ bool SceneParser::Cell(const std::vector<std::string>& words)
     return true;
 }
 
-bool SceneParser::Corner(const std::vector<std::string>& words)
+bool SceneParser::Corner(const Words& words)
 {
     if (!m_cellView || m_cornersRead >= 3) return Fail("corner without a cell");
     if (words.size() != 9 && words.size() != 11) return Fail("corner wants X Y Z W R G B T [U V]");
@@ -136,7 +216,7 @@ bool SceneParser::Corner(const std::vector<std::string>& words)
     const int k = m_cornersRead;
     double position[4];
     for (int i = 0; i < 4; ++i)
-        if (!ToDouble(words[1 + i], &position[i])) return Fail("bad number \"" + words[1 + i] + "\"");
+        if (!ToDouble(words[1 + i], &position[i])) return Fail("bad number " + Quote(words[1 + i]));
     int colour[4];
     for (int i = 0; i < 4; ++i)
         if (!ToInt(words[5 + i], 0, 255, &colour[i])) return Fail("colours and transparency are 0 to 255");
@@ -153,18 +233,49 @@ bool SceneParser::Corner(const std::vector<std::string>& words)
     return true;
 }
 
-bool SceneParser::Keyword(const std::vector<std::string>& words)
+// Statements allowed only before the first frame block.
+bool SceneParser::TopLevel(const Words& words)
 {
     const std::string& key = words[0];
     const size_t n = words.size();
-    if (key == "corner") return Corner(words);
-    if (m_cornersRead < 3) return Fail("the cell of line " + std::to_string(m_cellLine) + " has fewer than 3 corners");
-    if (key == "cell") return Cell(words);
     if (key == "size" && n == 3) {
         if (!ToInt(words[1], 1, 4096, &m_scene.width) || !ToInt(words[2], 1, 4096, &m_scene.height))
             return Fail("size wants W H, each 1 to 4096");
         return true;
     }
+    if (key == "frames" && n == 2) {
+        if (!ToInt(words[1], 1, kMaxSceneFrames, &m_scene.frameCount)) return Fail("frames wants 1 to 100000");
+        return true;
+    }
+    if (key == "ini" && n == 4) {
+        m_scene.ini.push_back(SceneIniSetting{words[1], words[2], words[3]});
+        return true;
+    }
+    if (key == "texture" && (n == 3 || (n == 4 && words[3] == "black"))) {
+        if (m_scene.textures.size() >= static_cast<size_t>(kTextureSlotCount)) return Fail("too many textures");
+        for (const SceneTexture& other : m_scene.textures)
+            if (other.name == words[1]) return Fail("texture " + Quote(words[1]) + " is already named");
+        SceneTexture texture;
+        texture.name = words[1];
+        // "@NAME": an image zothost generates for the run; resolved when the run starts.
+        if (words[2][0] == '@' && !IsGeneratedImage(words[2].substr(1)))
+            return Fail("no generated image " + Quote(words[2]) + "; known: " + GeneratedImageNames());
+        if (words[2] != "-")
+            texture.file = words[2][0] == '/' || words[2][0] == '@' || m_baseDir.empty() ? words[2]
+                                                                                       : m_baseDir + "/" + words[2];
+        if (texture.file.size() >= sizeof(tagZOTTEXTURE::fileName)) return Fail("texture file name too long");
+        texture.blackTransparent = n == 4 ? 1 : 0;
+        m_scene.textures.push_back(texture);
+        return true;
+    }
+    return Fail("unknown or malformed line " + Quote(key));
+}
+
+// Statements that change the scene: at the top level, or in a frame block.
+bool SceneParser::SceneChange(const Words& words)
+{
+    const std::string& key = words[0];
+    const size_t n = words.size();
     if (key == "batch" && n == 2) {
         if (!ToInt(words[1], 1, kMaxCellsPerView, &m_scene.batchTriangles)) return Fail("batch wants 1 to 21845");
         return true;
@@ -176,27 +287,19 @@ bool SceneParser::Keyword(const std::vector<std::string>& words)
     }
     if (key == "fog" && n == 2 && words[1] == "off") {
         m_scene.fog = false;
+        m_scene.rawFogSwitch = false;
         return true;
     }
     if (key == "fog" && n == 3) {
         if (!ToDouble(words[1], &m_scene.fogStart) || !ToDouble(words[2], &m_scene.fogEnd))
             return Fail("fog wants START END or off");
         m_scene.fog = true;
+        m_scene.rawFogSwitch = false;
         return true;
     }
-    if (key == "ini" && n == 4) {
-        m_scene.ini.push_back(SceneIniSetting{words[1], words[2], words[3]});
-        return true;
-    }
-    if (key == "texture" && (n == 3 || (n == 4 && words[3] == "black"))) {
-        if (m_scene.textures.size() >= static_cast<size_t>(kTextureSlotCount)) return Fail("too many textures");
-        SceneTexture texture;
-        texture.name = words[1];
-        if (words[2] != "-")
-            texture.file = words[2][0] == '/' || m_baseDir.empty() ? words[2] : m_baseDir + "/" + words[2];
-        if (texture.file.size() >= sizeof(tagZOTTEXTURE::fileName)) return Fail("texture file name too long");
-        texture.blackTransparent = n == 4 ? 1 : 0;
-        m_scene.textures.push_back(texture);
+    if (key == "fogswitch" && n == 2) {
+        if (!ToDouble(words[1], &m_scene.fogSwitchValue)) return Fail("fogswitch wants a number (nan allowed)");
+        m_scene.rawFogSwitch = true;
         return true;
     }
     int index = 0;
@@ -223,9 +326,9 @@ bool SceneParser::Keyword(const std::vector<std::string>& words)
         ViewAt(index).background = static_cast<uint32_t>(colour);
         return true;
     }
-    if (key == "outline" && n == 2) {
+    if (key == "outline" && (n == 2 || (n == 3 && words[2] == "off"))) {
         if (!ViewIndex(words[1], &index)) return false;
-        ViewAt(index).outlineAll = true;
+        ViewAt(index).outlineAll = n == 2;
         return true;
     }
     if (key == "fogoffset" && n == 3) {
@@ -233,29 +336,163 @@ bool SceneParser::Keyword(const std::vector<std::string>& words)
         if (!ToDouble(words[2], &ViewAt(index).fogOffset)) return Fail("fogoffset wants a number");
         return true;
     }
-    return Fail("unknown or malformed line \"" + key + "\"");
+    if (key == "clear" && n == 2) {
+        if (!ViewIndex(words[1], &index)) return false;
+        ViewAt(index).cells.clear();
+        return true;
+    }
+    if (key == "move" && n == 6) {
+        if (!ViewIndex(words[1], &index)) return false;
+        int first = 0, count = 0;
+        double dx = 0, dy = 0;
+        if (!ToInt(words[2], 0, kMaxCellsPerView, &first) || !ToInt(words[3], 1, kMaxCellsPerView, &count) ||
+            !ToDouble(words[4], &dx) || !ToDouble(words[5], &dy))
+            return Fail("move wants V FIRST COUNT DX DY");
+        std::vector<SceneCell>& cells = ViewAt(index).cells;
+        if (static_cast<size_t>(first) + static_cast<size_t>(count) > cells.size())
+            return Fail("move: view " + words[1] + " has " + std::to_string(cells.size()) + " cells");
+        for (int c = first; c < first + count; ++c) {
+            for (CellCorner& corner : cells[c].record.corner) {
+                corner.x += dx;
+                corner.y += dy;
+            }
+        }
+        return true;
+    }
+    if (!m_inFrames && !m_replay) return TopLevel(words);
+    if (key == "size" || key == "frames" || key == "ini" || key == "texture")
+        return Fail(key + " belongs before the first frame block");
+    return Fail("unknown or malformed line " + Quote(key));
 }
 
-bool SceneParser::Line(int number, const std::vector<std::string>& words, std::string* error)
+// Host calls of a frame program.
+bool SceneParser::Call(const Words& words)
+{
+    struct CallWord {
+        const char* word;
+        HostCallKind kind;
+        char target;  // 'v' view, 't' texture, 'r' 0 or 1
+    };
+    static const CallWord kCalls[] = {
+        {"draw", HostCallKind::Draw, 'v'},
+        {"flip", HostCallKind::Flip, 'v'},
+        {"refresh", HostCallKind::Refresh, 'v'},
+        {"makeview", HostCallKind::MakeView, 'v'},
+        {"releaseview", HostCallKind::ReleaseView, 'v'},
+        {"loadtexture", HostCallKind::LoadTexture, 't'},
+        {"deletetexture", HostCallKind::DeleteTexture, 't'},
+        {"restart", HostCallKind::Restart, 'r'},
+    };
+    const CallWord* found = nullptr;
+    for (const CallWord& c : kCalls)
+        if (words[0] == c.word) found = &c;
+    if (!found) return false;
+    if (words.size() < 2) return Fail(words[0] + " wants an argument");
+    HostCall call;
+    call.kind = found->kind;
+    if (found->target == 'v' && !ViewIndex(words[1], &call.target)) return false;
+    if (found->target == 't' && !TextureIndex(words[1], &call.target)) return false;
+    if (found->target == 'r' && !ToInt(words[1], 0, 1, &call.target)) return Fail("restart wants 0 or 1");
+    size_t i = 2;
+    for (; call.kind == HostCallKind::Draw && i + 1 < words.size(); i += 2) {
+        if (words[i] == "flags" && !call.hasFlags) {
+            if (!ToWord(words[i + 1], &call.flags)) return Fail("draw flags wants a 32-bit word");
+            call.hasFlags = true;
+        } else if (words[i] == "count" && !call.hasCount) {
+            int count = 0;
+            if (!ToInt(words[i + 1], INT32_MIN, kMaxCellsPerView + kMaxCellCountBeyondList, &count))
+                return Fail("draw count wants -2147483648 to 87381");
+            call.count = count;
+            call.hasCount = true;
+        } else {
+            break;
+        }
+    }
+    if (i != words.size()) return Fail("unexpected " + Quote(words[i]) + " after " + words[0]);
+    FrameStep step;
+    step.isCall = true;
+    step.call = call;
+    m_frames.back().steps.push_back(step);
+    m_frames.back().hasCalls = true;
+    return true;
+}
+
+bool SceneParser::Frame(const Words& words)
+{
+    int frame = 0;
+    if (words.size() != 2 || !ToInt(words[1], 0, kMaxSceneFrames - 1, &frame))
+        return Fail("frame wants a frame number 0 to 99999");
+    if (!m_frames.empty() && frame <= m_frames.back().frame)
+        return Fail("frame " + std::to_string(frame) + " after frame " + std::to_string(m_frames.back().frame) +
+                    ": frame blocks go in ascending order");
+    if (!m_inFrames) {
+        ViewAt(0);
+        m_base = m_scene;
+        m_inFrames = true;
+    }
+    SceneFrame block;
+    block.frame = frame;
+    m_frames.push_back(block);
+    return true;
+}
+
+bool SceneParser::Keyword(const Words& words, const char* text, size_t length)
+{
+    const std::string& key = words[0];
+    if (key == "corner") {
+        if (!Corner(words)) return false;
+    } else if (m_cornersRead < 3) {
+        return Fail("the cell of line " + std::to_string(m_cellLine) + " has fewer than 3 corners");
+    } else if (key == "frame" && !m_replay) {
+        return Frame(words);
+    } else if (key == "cell") {
+        if (!Cell(words)) return false;
+    } else if (m_inFrames && Call(words)) {
+        return true;
+    } else if (!m_error.empty()) {
+        return false;
+    } else if (!SceneChange(words)) {
+        return false;
+    }
+    if (m_inFrames) {
+        // A checked scene change of a frame block: kept as text for the player.
+        if (static_cast<uint64_t>(m_frameText.size()) + length + 1 > UINT32_MAX) return Fail("too much frame text");
+        FrameStep step;
+        step.textOffset = static_cast<uint32_t>(m_frameText.size());
+        step.textLength = static_cast<uint32_t>(length);
+        m_frameText.append(text, length);
+        m_frameText += '\n';
+        m_frames.back().steps.push_back(step);
+    }
+    return true;
+}
+
+bool SceneParser::Line(int number, const Words& words, const char* text, size_t length, std::string* error)
 {
     if (words.empty()) return true;
     m_lineNumber = number;
-    if (Keyword(words)) return true;
+    m_error.clear();
+    if (Keyword(words, text, length)) return true;
     *error = "line " + std::to_string(number) + ": " + m_error;
     return false;
 }
 
-bool SceneParser::Finish(std::string* error)
+bool SceneParser::Finish(Scene* result, std::string* error)
 {
     if (m_cornersRead < 3) {
         *error = "line " + std::to_string(m_cellLine) + ": the cell has fewer than 3 corners";
         return false;
     }
     ViewAt(0);
+    if (m_inFrames) {
+        *result = std::move(m_base);
+        result->frames = std::move(m_frames);
+        result->frameText = std::move(m_frameText);
+    } else if (result != &m_scene) {
+        *result = std::move(m_scene);
+    }
     return true;
 }
-
-}  // namespace
 
 uint32_t SceneView::RasterFlags() const
 {
@@ -269,19 +506,38 @@ SceneView* Scene::FindView(int index)
     return nullptr;
 }
 
-namespace {
-
-constexpr int kMaxIncludeDepth = 4;
-
-bool ReadText(const std::string& path, std::string* text)
+double Scene::FogSwitch() const
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    *text = contents.str();
-    return true;
+    if (rawFogSwitch) return fogSwitchValue;
+    return fog ? 0.0 : -1.0;
 }
+
+const SceneFrame* Scene::FindFrame(int frame) const
+{
+    const auto found = std::lower_bound(frames.begin(), frames.end(), frame,
+                                        [](const SceneFrame& block, int f) { return block.frame < f; });
+    return found != frames.end() && found->frame == frame ? &*found : nullptr;
+}
+
+SceneEditor::SceneEditor(Scene* scene) : m_scene(*scene), m_parser(std::make_unique<SceneParser>("", scene))
+{
+    m_parser->ReplayOnly();
+}
+
+SceneEditor::~SceneEditor() = default;
+
+bool SceneEditor::Apply(const FrameStep& step, std::string* error)
+{
+    if (step.isCall || static_cast<size_t>(step.textOffset) + step.textLength > m_scene.frameText.size()) {
+        *error = "not a scene change of this scene";
+        return false;
+    }
+    const char* text = m_scene.frameText.data() + step.textOffset;
+    const Words words = SplitWords(text, text + step.textLength);
+    return m_parser->Line(0, words, text, step.textLength, error);
+}
+
+namespace {
 
 std::string FolderOf(const std::string& path)
 {
@@ -289,58 +545,85 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-// Feeds every line of `text` to the parser; "include FILE" feeds that file's
-// lines in its place.
-bool Feed(SceneParser& parser, const std::string& text, const std::string& baseDir, int depth, std::string* error)
+// Feeds every line of `lines` to the parser; "include FILE" feeds that
+// file's lines in its place. `source` names the input in messages.
+bool Feed(SceneParser& parser, InputLines& lines, const std::string& baseDir, int depth, const std::string& source,
+          std::string* error)
 {
-    std::istringstream lines(text);
-    std::string line;
     int number = 0;
-    while (std::getline(lines, line)) {
+    std::string text;
+    Words words;
+    while (lines.Next(kMaxLineBytes, &text)) {
         ++number;
-        const std::vector<std::string> words = SplitWords(line);
+        if (text.size() > kMaxLineBytes) {
+            *error = "line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLineBytes) +
+                     " bytes: " + QuoteStart(text);
+            return false;
+        }
+        const char* line = text.data();
+        const size_t length = text.size();
+        SplitWords(line, line + length, &words);
         if (!words.empty() && words[0] == "include") {
             if (words.size() != 2 || depth >= kMaxIncludeDepth) {
                 *error = "line " + std::to_string(number) + ": include wants one file, at most 4 deep";
                 return false;
             }
             const std::string path = words[1][0] == '/' || baseDir.empty() ? words[1] : baseDir + "/" + words[1];
-            std::string included;
-            if (!ReadText(path, &included)) {
-                *error = "line " + std::to_string(number) + ": cannot read " + path;
+            std::FILE* file = OpenInputFile(path, parser.MaxFileBytes(), error);
+            if (!file) {
+                *error = "line " + std::to_string(number) + ": " + *error;
                 return false;
             }
+            InputLines included(file, parser.MaxFileBytes());
             const std::string outer = parser.BaseDir();
             parser.SetBaseDir(FolderOf(path));
-            if (!Feed(parser, included, FolderOf(path), depth + 1, error)) {
+            if (!Feed(parser, included, FolderOf(path), depth + 1, path, error)) {
                 *error = path + ": " + *error;
                 return false;
             }
             parser.SetBaseDir(outer);
             continue;
         }
-        if (!parser.Line(number, words, error)) return false;
+        // The statement without its comment, for frame blocks.
+        size_t used = 0;
+        while (used < length && line[used] != '#') ++used;
+        if (!parser.Line(number, words, line, used, error)) return false;
+    }
+    if (lines.Failed()) {
+        *error = "cannot read " + source + " (a read error, or it grew beyond the size limit)";
+        return false;
     }
     return true;
 }
 
 }  // namespace
 
-bool ParseScene(const std::string& text, const std::string& baseDir, Scene* scene, std::string* error)
+namespace {
+
+bool ParseLines(InputLines& lines, const std::string& baseDir, const std::string& source, Scene* scene,
+                std::string* error, uint64_t maxFileBytes)
 {
-    *scene = Scene();
-    SceneParser parser(baseDir, scene);
-    return Feed(parser, text, baseDir, 0, error) && parser.Finish(error);
+    Scene working;
+    SceneParser parser(baseDir, &working);
+    parser.SetMaxFileBytes(maxFileBytes);
+    return Feed(parser, lines, baseDir, 0, source, error) && parser.Finish(scene, error);
 }
 
-bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error)
+}  // namespace
+
+bool ParseScene(const std::string& text, const std::string& baseDir, Scene* scene, std::string* error,
+                uint64_t maxFileBytes)
 {
-    std::string text;
-    if (!ReadText(path, &text)) {
-        *error = "cannot read " + path;
-        return false;
-    }
-    if (!ParseScene(text, FolderOf(path), scene, error)) {
+    InputLines lines(text);
+    return ParseLines(lines, baseDir, "the scene text", scene, error, maxFileBytes);
+}
+
+bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error, uint64_t maxFileBytes)
+{
+    std::FILE* file = OpenInputFile(path, maxFileBytes, error);
+    if (!file) return false;
+    InputLines lines(file, maxFileBytes);
+    if (!ParseLines(lines, FolderOf(path), path, scene, error, maxFileBytes)) {
         *error = path + ": " + *error;
         return false;
     }

@@ -1,12 +1,15 @@
 // Scene files: a small line-based text format that describes what the
 // simulated host hands the plug-in (views, INI settings, fog and depth
-// fields, textures and cells with their corners). The format is documented
-// in host/scenes/README.md; the built-in demo is such a file.
+// fields, textures and cells with their corners) and, frame by frame, which
+// host calls it makes and how the scene changes. The format is documented in
+// host/scenes/README.md; the built-in demo is such a file.
 #pragma once
 
-#include "plugin/host_records.h"
+#include "host/input_file.h"
+#include "records/host_records.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,11 +45,59 @@ struct SceneView {
     uint32_t RasterFlags() const;
 };
 
+// One call of a frame program into the plug-in.
+enum class HostCallKind : uint8_t {
+    Draw = 0,           // ACC_RASTER
+    Flip = 1,           // ACC_FLIP
+    Refresh = 2,        // ACC_REFRESH
+    MakeView = 3,       // ACC_MAKEVIEW (the host marks the view in use first)
+    ReleaseView = 4,    // ACC_RELEASEVIEW (the host marks the view unused after)
+    LoadTexture = 5,    // ACC_LOADTEXTURE
+    DeleteTexture = 6,  // ACC_DELETETEXTURE
+    Restart = 7,        // RESTART
+};
+
+struct HostCall {
+    HostCallKind kind = HostCallKind::Draw;
+    int target = 0;  // the view; the texture (index into Scene::textures); RESTART's argument
+    bool hasFlags = false;
+    uint32_t flags = 0;  // Draw: the flag word; without it the view's RasterFlags()
+    bool hasCount = false;
+    int32_t count = 0;  // Draw: cellCount; without it the length of the view's list
+};
+
+// One statement of a frame block: a host call, or a scene change replayed on
+// the running scene (its text is Scene::frameText[textOffset, +textLength)).
+struct FrameStep {
+    bool isCall = false;
+    HostCall call;
+    uint32_t textOffset = 0;
+    uint32_t textLength = 0;
+};
+
+// The statements of `frame N`, run before frame N is drawn. Without any host
+// call the frame is drawn as every frame is by default: each view drawn and
+// flipped in ascending order.
+struct SceneFrame {
+    int frame = 0;
+    bool hasCalls = false;
+    std::vector<FrameStep> steps;
+};
+
+// The most cells one view's list may hold, and the most a draw may claim
+// beyond its list (those are passed as zeroed records).
+inline constexpr int kMaxCellsPerView = 21845;
+inline constexpr int kMaxCellCountBeyondList = 65536;
+inline constexpr int kMaxSceneFrames = 100000;
+
 struct Scene {
     int width = 0;  // window and view 0; 0: as the command line says
     int height = 0;
+    int frameCount = 0;  // `frames N`; 0: as the command line says
     int batchTriangles = 1024;
     bool fog = false;
+    bool rawFogSwitch = false;  // `fogswitch X`: fogSwitch is fogSwitchValue whatever `fog` says
+    double fogSwitchValue = -1.0;
     double fogStart = 0.0;
     double fogEnd = 0.0;
     double depthNear = 1.0;
@@ -54,14 +105,44 @@ struct Scene {
     std::vector<SceneIniSetting> ini;
     std::vector<SceneTexture> textures;
     std::vector<SceneView> views;  // ascending by index; view 0 always present
+    std::vector<SceneFrame> frames;  // ascending by frame
+    std::string frameText;  // the scene changes of the frame blocks
 
     // The view with `index`, or null.
     SceneView* FindView(int index);
+    // The fogSwitch field the host passes: the raw value, else 0 with fog, else -1.
+    double FogSwitch() const;
+    // The block of `frame`, or null.
+    const SceneFrame* FindFrame(int frame) const;
 };
 
 // Parses scene text. File names are resolved against `baseDir` (may be
-// empty). False with "line N: ..." in *error for anything malformed.
-bool ParseScene(const std::string& text, const std::string& baseDir, Scene* scene, std::string* error);
+// empty); included files must be regular files of at most `maxFileBytes`.
+// False with "line N: ..." in *error for anything malformed. The scene holds
+// the state before frame 0; the frame blocks are in Scene::frames.
+bool ParseScene(const std::string& text, const std::string& baseDir, Scene* scene, std::string* error,
+                uint64_t maxFileBytes = kDefaultMaxInputBytes);
 
-// Reads and parses a scene file.
-bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error);
+// Reads and parses a scene file (a regular file of at most `maxFileBytes`).
+bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error,
+                   uint64_t maxFileBytes = kDefaultMaxInputBytes);
+
+class SceneParser;
+
+// Replays the scene changes of frame blocks on a running scene, in order.
+class SceneEditor {
+public:
+    explicit SceneEditor(Scene* scene);
+    ~SceneEditor();
+    SceneEditor(const SceneEditor&) = delete;
+    SceneEditor& operator=(const SceneEditor&) = delete;
+
+    // Applies the scene change `step` (not a call) of the scene's frameText.
+    // The steps were checked when the scene was read, so this fails only for
+    // a step that does not come from this scene.
+    bool Apply(const FrameStep& step, std::string* error);
+
+private:
+    Scene& m_scene;
+    std::unique_ptr<SceneParser> m_parser;
+};

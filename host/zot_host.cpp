@@ -24,21 +24,31 @@ int MakeViewCallback(tagZOT* zot, int view)
 {
     HostRecord& host = HostOf(zot);
     ++host.makeViewCalls;
-    return host.entries->makeView(zot, view);
+    return ReportedCall(host, "callback", "makeViewProc", {{"view", view}}, [&] {
+        return ReportedCall(host, "call", "ACC_MAKEVIEW", {{"view", view}},
+                            [&] { return host.entries->makeView(zot, view); });
+    });
 }
 
 int ReleaseViewCallback(tagZOT* zot, int view)
 {
     HostRecord& host = HostOf(zot);
     ++host.releaseViewCalls;
-    return host.entries->releaseView(zot, view);
+    return ReportedCall(host, "callback", "releaseViewProc", {{"view", view}}, [&] {
+        return ReportedCall(host, "call", "ACC_RELEASEVIEW", {{"view", view}},
+                            [&] { return host.entries->releaseView(zot, view); });
+    });
 }
 
 int ReloadTextureCallback(tagZOT* zot, tagZOTTEXTURE* texture)
 {
     HostRecord& host = HostOf(zot);
     ++host.reloadTextureCalls;
-    return host.entries->loadTexture(zot, texture);
+    const nlohmann::ordered_json args = {{"slot", texture - zot->textures}, {"fileName", std::string(texture->fileName, strnlen(texture->fileName, sizeof(texture->fileName)))}};
+    return ReportedCall(host, "callback", "reloadTextureProc", args, [&] {
+        return ReportedCall(host, "call", "ACC_LOADTEXTURE", args,
+                            [&] { return host.entries->loadTexture(zot, texture); });
+    });
 }
 
 }  // namespace

@@ -3,12 +3,24 @@
 #pragma once
 
 #include "host/plugin_module.h"
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 #include <windows.h>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <string>
+
+// Who hears of the host's calls into the plug-in ("call") and the plug-in's
+// calls back into the host ("callback"): the trace. Enter comes before the
+// call with its arguments by name, Leave after it with its result.
+class HostEventSink {
+public:
+    virtual ~HostEventSink() = default;
+    virtual void Enter(const char* kind, const char* name, const nlohmann::ordered_json& args) = 0;
+    virtual void Leave(const char* kind, const char* name, int result) = 0;
+};
 
 // tagZOT first, so that a callback's tagZOT pointer leads back to the host.
 struct HostRecord {
@@ -17,7 +29,19 @@ struct HostRecord {
     int makeViewCalls;
     int releaseViewCalls;
     int reloadTextureCalls;
+    HostEventSink* events;  // null: nobody listens
 };
+
+// Runs `call` (a call of kind "call" or "callback" named `name`), telling the
+// host's event sink before and after.
+template <class Call>
+int ReportedCall(HostRecord& host, const char* kind, const char* name, const nlohmann::ordered_json& args, Call call)
+{
+    if (host.events) host.events->Enter(kind, name, args);
+    const int result = call();
+    if (host.events) host.events->Leave(kind, name, result);
+    return result;
+}
 
 // A zeroed record with the window, view 0 at (0, 0) of `width` x `height`,
 // view 1 (the top-left quarter of the back buffer shown small in a corner),

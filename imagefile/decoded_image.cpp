@@ -109,6 +109,17 @@ PALETTEENTRY* DecodedImage::AllocatePalette()
     return p;
 }
 
+void DecodedImage::DescribeSurface(uint32_t surfaceFormat, uint32_t surfaceWidth, uint32_t surfaceHeight,
+                                   uint32_t surfaceRowPitch)
+{
+    format = surfaceFormat;
+    width = surfaceWidth;
+    height = surfaceHeight;
+    depth = 1;
+    rowPitch = surfaceRowPitch;
+    slicePitch = 0;
+}
+
 uint32_t DecodedImage::LevelCount() const
 {
     uint32_t count = 1;

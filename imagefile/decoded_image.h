@@ -60,6 +60,11 @@ public:
     // Allocates an owned 256-entry palette; null on failure.
     PALETTEENTRY* AllocatePalette();
 
+    // Describes this node as one 2D surface: format, size, depth 1, row pitch,
+    // no slice pitch.
+    void DescribeSurface(uint32_t surfaceFormat, uint32_t surfaceWidth, uint32_t surfaceHeight,
+                         uint32_t surfaceRowPitch);
+
     // Number of nodes on this node's nextLevel chain, this one included.
     uint32_t LevelCount() const;
 

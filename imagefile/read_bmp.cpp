@@ -401,12 +401,7 @@ ReadResult ReadDibImage(ReadContext& context, DecodedImage* node, const uint8_t*
         }
     }
 
-    node->format = format;
-    node->width = width;
-    node->height = height;
-    node->depth = 1;
-    node->rowPitch = rowPitch;
-    node->slicePitch = 0;
+    node->DescribeSurface(format, width, height, rowPitch);
     if (context.HeaderOnly()) {
         return ReadResult::Ok;
     }

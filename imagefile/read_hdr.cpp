@@ -226,12 +226,7 @@ ReadResult ReadHdrImage(ReadContext& context, DecodedImage* node, const uint8_t*
     if (!FitsDecodeBudget(imageBytes, size - pos, kDecodeRatio)) {
         return context.Fail(ReadResult::Bad, "%u x %u pixels from %u bytes of data", o.width, o.height, size - pos);
     }
-    node->format = D3DFMT_A32B32G32R32F;
-    node->width = o.width;
-    node->height = o.height;
-    node->depth = 1;
-    node->rowPitch = rowPitch;
-    node->slicePitch = 0;
+    node->DescribeSurface(D3DFMT_A32B32G32R32F, o.width, o.height, rowPitch);
     if (context.HeaderOnly()) {
         return ReadResult::Ok;
     }

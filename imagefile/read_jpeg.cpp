@@ -220,12 +220,7 @@ ReadResult ReadJpegImage(ReadContext& context, JpegReadState* s, DecodedImage* n
     if (!CheckedMul(width, bytesPerPixel, &rowPitch) || !CheckedMul(rowPitch, height, &imageBytes)) {
         return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", width, height);
     }
-    node->format = components == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
-    node->width = width;
-    node->height = height;
-    node->depth = 1;
-    node->rowPitch = rowPitch;
-    node->slicePitch = 0;
+    node->DescribeSurface(components == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8, width, height, rowPitch);
     if (context.HeaderOnly()) {
         return ReadResult::Ok;
     }

@@ -51,12 +51,7 @@ ReadResult ReadPfmImage(ReadContext& context, DecodedImage* node, const uint8_t*
     if (!CheckedMul(width, 16, &rowPitch) || !CheckedMul(rowPitch, height, &imageBytes)) {
         return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", width, height);
     }
-    node->format = D3DFMT_A32B32G32R32F;
-    node->width = width;
-    node->height = height;
-    node->depth = 1;
-    node->rowPitch = rowPitch;
-    node->slicePitch = 0;
+    node->DescribeSurface(D3DFMT_A32B32G32R32F, width, height, rowPitch);
     if (context.HeaderOnly()) {
         return ReadResult::Ok;
     }

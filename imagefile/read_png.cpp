@@ -252,12 +252,7 @@ ReadResult ReadPngImage(PngReadState* s, DecodedImage* node)
     if (!FitsDecodeBudget(imageBytes, s->size, kDecodeRatio)) {
         return context.Fail(ReadResult::Bad, "%u x %u pixels from %u bytes of data", width, height, s->size);
     }
-    node->format = format;
-    node->width = width;
-    node->height = height;
-    node->depth = 1;
-    node->rowPitch = static_cast<uint32_t>(rowBytes);
-    node->slicePitch = 0;
+    node->DescribeSurface(format, width, height, static_cast<uint32_t>(rowBytes));
     if (context.HeaderOnly()) {
         return ReadResult::Ok;
     }

@@ -126,12 +126,7 @@ ReadResult ReadPpmImage(ReadContext& context, DecodedImage* node, const uint8_t*
     if (!ascii && maximum > 255) {
         return context.Fail(ReadResult::Unsupported, "binary samples of 16 bits (maximum %u)", maximum);
     }
-    node->format = D3DFMT_X8R8G8B8;
-    node->width = width;
-    node->height = height;
-    node->depth = 1;
-    node->rowPitch = rowPitch;
-    node->slicePitch = 0;
+    node->DescribeSurface(D3DFMT_X8R8G8B8, width, height, rowPitch);
     if (context.HeaderOnly()) {
         return ReadResult::Ok;
     }

@@ -228,12 +228,7 @@ ReadResult ReadTgaImage(ReadContext& context, DecodedImage* node, const uint8_t*
         return context.Fail(ReadResult::Bad, "%u x %u pixels from %u bytes of run-length data", width, height,
                             src.Remaining());
     }
-    node->format = format;
-    node->width = width;
-    node->height = height;
-    node->depth = 1;
-    node->rowPitch = rowPitch;
-    node->slicePitch = 0;
+    node->DescribeSurface(format, width, height, rowPitch);
 
     if (context.HeaderOnly()) {
         // The format of a 16-bit image depends on its pixels' alpha bits.

@@ -2,6 +2,7 @@
 // with the constants written out, so that all builds decode to the same bits.
 #include "pixel/dxt_block.h"
 
+#include "pixel/dxt_constants.h"
 #include "pixel/little_endian.h"
 
 #if defined(__SSE2__) && !defined(MORVELAN_PIXEL_PLAIN)
@@ -10,10 +11,6 @@
 
 namespace {
 
-constexpr float kInv31 = 0.032258064f;   // 1/31
-constexpr float kInv63 = 0.015873017f;   // 1/63
-constexpr float kInv15 = 0.06666667f;    // 1/15
-constexpr float kInv255 = 0.003921569f;  // 1/255 (bit pattern 0x3B808081)
 constexpr float kOneThird = 0.33333334f;
 constexpr float kTwoThirds = 0.6666667f;
 constexpr float kOneFifth = 0.2f;

@@ -8,6 +8,7 @@
 
 #include "pixel/dither.h"
 #include "pixel/dxt_block.h"
+#include "pixel/dxt_constants.h"
 #include "pixel/little_endian.h"
 #include "pixel/quantize.h"
 
@@ -16,11 +17,6 @@
 #endif
 
 namespace {
-
-constexpr float kInv31 = 0.032258064f;   // 1/31
-constexpr float kInv63 = 0.015873017f;   // 1/63
-constexpr float kInv15 = 0.06666667f;    // 1/15
-constexpr float kInv255 = 0.003921569f;  // 1/255 (bit pattern 0x3B808081)
 
 // Colour weights and their reciprocals: 0.2125 / 0.7154 and 0.0721 / 0.7154.
 constexpr float kWeightR = 0.29703665f;       // 0x3E981530

@@ -14,3 +14,9 @@ bool IsKnownPixelFormat(uint32_t format)
 {
     return &FindPixelFormatInfo(format) != &DefaultFormatInfo;
 }
+
+uint32_t DxtBlockBytes(uint32_t format)
+{
+    if (!IsDxtFormat(format)) return 0;
+    return format == D3DFMT_DXT1 ? 8 : 16;
+}

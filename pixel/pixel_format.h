@@ -145,3 +145,17 @@ const PixelFormatInfo& FindPixelFormatInfo(uint32_t format);
 
 // True when the code is a row of the table (FindPixelFormatInfo would not fall back).
 bool IsKnownPixelFormat(uint32_t format);
+
+// Bytes per 4 x 4 block of the block-compressed formats (DXT1 to DXT5), 0 for every other format.
+uint32_t DxtBlockBytes(uint32_t format);
+constexpr bool IsDxtFormat(uint32_t format)
+{
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
+           format == D3DFMT_DXT5;
+}
+// The packed 4:2:2 formats, which store two pixels in four bytes.
+constexpr bool IsPairFormat(uint32_t format)
+{
+    return format == D3DFMT_UYVY || format == D3DFMT_YUY2 || format == D3DFMT_R8G8_B8G8 ||
+           format == D3DFMT_G8R8_G8B8;
+}

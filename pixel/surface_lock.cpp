@@ -6,20 +6,9 @@
 
 #include "pixel/com_holder.h"
 #include "pixel/debug_mute.h"
+#include "pixel/pixel_format.h"
 
 namespace {
-
-bool IsBlockFormat(uint32_t format)
-{
-    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-           format == D3DFMT_DXT5;
-}
-
-bool IsPairFormat(uint32_t format)
-{
-    return format == D3DFMT_UYVY || format == D3DFMT_YUY2 || format == D3DFMT_R8G8_B8G8 ||
-           format == D3DFMT_G8R8_G8B8;
-}
 
 // Edges of a lock in unsigned coordinates; right and bottom exclusive.
 struct LockEdges {
@@ -45,7 +34,7 @@ uint32_t RoundUpTo(uint32_t value, uint32_t step, uint32_t limit)
 // never past the surface.
 LockEdges AlignLock(uint32_t format, LockEdges edges, uint32_t width, uint32_t height)
 {
-    if (IsBlockFormat(format)) {
+    if (IsDxtFormat(format)) {
         edges.left &= ~3u;
         edges.top &= ~3u;
         edges.right = RoundUpTo(edges.right, 4, width);
@@ -111,7 +100,7 @@ HRESULT MakeTemporaryCopy(IDirect3DSurface9* surface, const D3DSURFACE_DESC& des
 {
     const D3DPOOL pool = desc.Pool == D3DPOOL_SCRATCH ? D3DPOOL_SCRATCH : D3DPOOL_SYSTEMMEM;
     uint32_t level = 0;
-    if (IsBlockFormat(desc.Format) && ((desc.Width | desc.Height) & 3u) != 0) {
+    if (IsDxtFormat(desc.Format) && ((desc.Width | desc.Height) & 3u) != 0) {
         level = 1;
         while ((((desc.Width | desc.Height) << level) & 3u) != 0) ++level;
     }
@@ -333,7 +322,7 @@ HRESULT CopySurfaceByLock(IDirect3DSurface9* source, IDirect3DSurface9* destinat
     }
     // Never more rows than either surface holds.
     const uint32_t height = std::min(sourceDesc.Height, destinationDesc.Height);
-    const uint32_t rows = IsBlockFormat(sourceDesc.Format) ? (height + 3) / 4 : height;
+    const uint32_t rows = IsDxtFormat(sourceDesc.Format) ? (height + 3) / 4 : height;
     const size_t rowBytes = static_cast<size_t>(std::min(from.Pitch, to.Pitch));
     for (uint32_t y = 0; y < rows; ++y) {
         std::memcpy(static_cast<uint8_t*>(to.pBits) + size_t(y) * size_t(to.Pitch),

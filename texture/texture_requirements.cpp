@@ -4,6 +4,7 @@
 
 #include "pixel/com_holder.h"
 #include "pixel/debug_mute.h"
+#include "pixel/pixel_format.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ ResourceCaps CapsOf(D3DRESOURCETYPE type)
         if (caps.type == type) return caps;
     }
     return kResourceCaps[0];
-}
-
-bool IsBlockFormat(uint32_t format)
-{
-    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-           format == D3DFMT_DXT5;
 }
 
 bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
@@ -199,14 +194,14 @@ HRESULT ResolveTextureRequirements(IDirect3DDevice9* device, uint32_t* width, ui
         device->GetDeviceCaps(&caps);
         ClampToDevice(caps, resourceType, w, h, d);
         const bool conditional = requestedLevels == 1 && (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) &&
-                                 !IsBlockFormat(chosenFormat);
+                                 !IsDxtFormat(chosenFormat);
         if ((caps.TextureCaps & typeCaps.pow2Bit) && !conditional) {
             w = NextPowerOfTwo(w);
             h = NextPowerOfTwo(h);
             d = NextPowerOfTwo(d);
         }
     }
-    if (IsBlockFormat(chosenFormat)) {
+    if (IsDxtFormat(chosenFormat)) {
         // Whole 4x4 blocks (stays below 2^32: the largest multiple of 4).
         w = w > 0xFFFFFFFCu ? 0xFFFFFFFCu : (w + 3) & ~3u;
         h = h > 0xFFFFFFFCu ? 0xFFFFFFFCu : (h + 3) & ~3u;

@@ -29,6 +29,7 @@ TEST(HostOptionsTest, DefaultsWithoutArguments)
     EXPECT_EQ(options.deviceLossFrame, -1);
     EXPECT_EQ(options.width, 320);
     EXPECT_EQ(options.height, 240);
+    EXPECT_EQ(options.maxInputBytes, 16u * 1024u * 1024u);
     EXPECT_TRUE(options.iniPath.empty());
     EXPECT_TRUE(options.scenePath.empty());
     EXPECT_TRUE(options.pluginPath.empty());
@@ -53,6 +54,24 @@ TEST(HostOptionsTest, EveryOption)
     EXPECT_EQ(options.width, 64);
     EXPECT_EQ(options.height, 48);
     EXPECT_TRUE(options.help);
+    EXPECT_TRUE(options.framesGiven) << "the command line wins over the scene";
+    EXPECT_TRUE(options.sizeGiven);
+}
+
+TEST(HostOptionsTest, TraceAndLimitOptions)
+{
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--trace", "t.jsonl", "--trace-summary", "s.jsonl", "--frame", "3", "--max-input-size",
+                       "5000000000"},
+                      &options, &error))
+        << error;
+    EXPECT_EQ(options.tracePath, "t.jsonl");
+    EXPECT_EQ(options.traceSummaryPath, "s.jsonl");
+    EXPECT_EQ(options.summaryFrame, 3);
+    EXPECT_EQ(options.maxInputBytes, 5000000000u);
+    EXPECT_FALSE(options.framesGiven) << "defaults are not given options";
+    EXPECT_FALSE(options.sizeGiven);
 }
 
 TEST(HostOptionsTest, BadArgumentsAreRefused)
@@ -60,7 +79,8 @@ TEST(HostOptionsTest, BadArgumentsAreRefused)
     const std::vector<std::vector<std::string>> cases = {
         {"--frames", "0"},     {"--frames", "x"},      {"--frames"},           {"--size", "64"},
         {"--size", "0x10"},    {"--size", "10x5000"},  {"--device-loss", "-2"}, {"--bogus"},             {"--scene"},
-        {"--bogus", "value"},  {"--size", "64x48x2"},
+        {"--bogus", "value"},  {"--size", "64x48x2"},  {"--max-input-size", "0"}, {"--max-input-size", "x"},
+        {"--frame", "-1"},     {"--size", "x48"},
     };
     for (const auto& words : cases) {
         HostOptions options;

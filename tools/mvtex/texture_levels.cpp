@@ -5,36 +5,9 @@
 #include "pixel/pixel_format.h"
 #include "tools/mvtex/format_names.h"
 
-namespace {
-
-// Bytes per 4 x 4 block of the block-compressed formats, 0 for the others.
-uint32_t BlockBytes(uint32_t format)
-{
-    switch (format) {
-    case D3DFMT_DXT1:
-        return 8;
-    case D3DFMT_DXT2:
-    case D3DFMT_DXT3:
-    case D3DFMT_DXT4:
-    case D3DFMT_DXT5:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
-// The packed 4:2:2 formats store two pixels in four bytes.
-bool IsPairFormat(uint32_t format)
-{
-    return format == D3DFMT_UYVY || format == D3DFMT_YUY2 || format == D3DFMT_R8G8_B8G8 ||
-           format == D3DFMT_G8R8_G8B8;
-}
-
-}  // namespace
-
 bool LevelLayoutOf(uint32_t format, uint32_t width, uint32_t height, LevelLayout* layout)
 {
-    uint32_t block = BlockBytes(format);
+    uint32_t block = DxtBlockBytes(format);
     if (block != 0) {
         *layout = LevelLayout{((width + 3) / 4) * block, (height + 3) / 4};
         return true;

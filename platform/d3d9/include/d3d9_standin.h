@@ -7,6 +7,7 @@
 #include <d3d9.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ struct D3DStandInCall {
     std::vector<uint64_t> args;
     std::string text;            // "SetRenderState(7, 1)"
     HRESULT result = 0;          // for AddRef/Release: the new reference count
+    // IDirect3DIndexBuffer9::Unlock: the bytes of the range the last Lock
+    // returned, as they are at the Unlock; empty for every other call.
+    std::vector<uint8_t> data;
 };
 void D3DStandInRecordCalls(bool on);  // off at start
 void D3DStandInClearCalls();
@@ -87,6 +91,10 @@ std::vector<D3DStandInCall> D3DStandInCalls();
 // The texts of the recorded calls whose qualified method or text starts with
 // `prefix` ("IDirect3DDevice9::", "SetRenderState", ...); all for null.
 std::vector<std::string> D3DStandInCallTexts(const char* prefix = nullptr);
+// Called with each call as it is recorded (recording on), in the calling
+// thread, so that a tool can interleave the calls with its own events; an
+// empty function removes it. The call is also appended to the log.
+void D3DStandInSetCallObserver(std::function<void(const D3DStandInCall&)> observer);
 
 // --- Live objects -----------------------------------------------------------------
 // Objects whose reference count is above zero. Texture levels belong to their
@@ -138,6 +146,6 @@ void D3DStandInResetDebugSetMute();
 
 // --- Reset -------------------------------------------------------------------------
 // Back to the start state for the next test: "typical" profile, no faults, call
-// recording off and the log empty, rendering on, DebugSetMute record cleared.
+// recording off, the log empty and no call observer, rendering on, DebugSetMute record cleared.
 // Live objects are not touched.
 void D3DStandInReset();

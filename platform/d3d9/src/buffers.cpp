@@ -27,6 +27,8 @@ HRESULT BufferStore::Lock(UINT offset, UINT size, void** data, DWORD flags)
     if (size == 0) size = m_length - offset;  // 0: from the offset to the end
     if (size > m_length - offset) return D3DERR_INVALIDCALL;
     ++m_lockCount;
+    m_lastLockOffset = offset;
+    m_lastLockSize = size;
     *data = m_bytes.data() + offset;
     return D3D_OK;
 }

@@ -28,12 +28,17 @@ public:
     D3DPOOL Pool() const { return m_pool; }
     bool Locked() const { return m_lockCount > 0; }
     const uint8_t* Bytes() const { return m_bytes.data(); }
+    // The range the most recent successful Lock returned.
+    UINT LastLockOffset() const { return m_lastLockOffset; }
+    UINT LastLockSize() const { return m_lastLockSize; }
 
 private:
     UINT m_length;
     DWORD m_usage;
     D3DPOOL m_pool;
     int m_lockCount = 0;
+    UINT m_lastLockOffset = 0;
+    UINT m_lastLockSize = 0;
     std::vector<uint8_t> m_bytes;
 };
 
@@ -91,6 +96,9 @@ public:
     HRESULT WINAPI Unlock() override
     {
         CallScope call(&m_core, Derived::kKind.unlock);
+        // The trace shows which indices the plug-in wrote.
+        if (Derived::kKind.objectKind == ObjectKind::IndexBuffer && m_store.Locked() && Recording())
+            call.Data(m_store.Bytes() + m_store.LastLockOffset(), m_store.LastLockSize());
         return call.FinishUnlessFaulted([&] { return m_store.Unlock(); });
     }
 

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace d3d9standin {
 
@@ -13,6 +14,7 @@ namespace {
 struct CallLog {
     bool recording = false;
     std::vector<D3DStandInCall> calls;
+    std::function<void(const D3DStandInCall&)> observer;
 };
 
 CallLog& TheLog()
@@ -213,6 +215,12 @@ CallScope& CallScope::Guid(REFIID iid)
     return *this;
 }
 
+CallScope& CallScope::Data(const uint8_t* bytes, size_t size)
+{
+    if (m_on) m_data.assign(bytes, bytes + size);
+    return *this;
+}
+
 bool CallScope::Faulted(HRESULT* result, const char* variant)
 {
     if (TakeFault(m_qualified, result)) return true;
@@ -229,7 +237,10 @@ HRESULT CallScope::Finish(HRESULT result)
         call.args = std::move(m_args);
         call.text = std::move(m_text);
         call.result = result;
-        TheLog().calls.push_back(std::move(call));
+        call.data = std::move(m_data);
+        CallLog& log = TheLog();
+        log.calls.push_back(std::move(call));
+        if (log.observer) log.observer(log.calls.back());
     }
     return result;
 }
@@ -243,6 +254,11 @@ ULONG CallScope::FinishCount(ULONG count)
 }  // namespace d3d9standin
 
 void D3DStandInRecordCalls(bool on) { d3d9standin::TheLog().recording = on; }
+
+void D3DStandInSetCallObserver(std::function<void(const D3DStandInCall&)> observer)
+{
+    d3d9standin::TheLog().observer = std::move(observer);
+}
 
 void D3DStandInClearCalls() { d3d9standin::TheLog().calls.clear(); }
 

@@ -37,6 +37,8 @@ public:
     CallScope& Matrix(const D3DMATRIX* matrix);
     CallScope& PresentParameters(const D3DPRESENT_PARAMETERS* parameters);
     CallScope& Guid(REFIID iid);
+    // Attaches `size` bytes (index-buffer contents at Unlock) to the record.
+    CallScope& Data(const uint8_t* bytes, size_t size);
 
     // True when a fault is injected for this call (or for `variant`, a
     // qualified name such as "IDirect3D9::CreateDevice/HAL"); *result is its code.
@@ -69,6 +71,7 @@ private:
     int m_fieldCount = 0;
     std::vector<uint64_t> m_args;
     std::string m_text;
+    std::vector<uint8_t> m_data;
 };
 
 // Fault table (faults.cpp): takes one use of a fault injected for `method`.

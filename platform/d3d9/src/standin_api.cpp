@@ -78,6 +78,7 @@ void D3DStandInReset()
     D3DStandInUseProfile("typical");
     D3DStandInClearFaults();
     D3DStandInRecordCalls(false);
+    D3DStandInSetCallObserver(nullptr);
     D3DStandInClearCalls();
     D3DStandInSetRendering(true);
     D3DStandInResetDebugSetMute();

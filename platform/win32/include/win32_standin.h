@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,24 @@ struct StandInMessageBox {
 };
 std::vector<StandInMessageBox> StandInMessageBoxes();  // in the order they were shown
 void StandInClearMessageBoxes();
+
+// --- Event observer ---------------------------------------------------------------
+// A tool that shows what a program did (the host simulator's trace) sees each
+// message box and each WritePrivateProfileStringA as it happens, so that it
+// can place them among its other events. Called in the calling thread after
+// the box was recorded or the write was made.
+struct StandInEvent {
+    enum class Kind : uint8_t { MessageBox = 0, IniWrite = 1 };
+    Kind kind = Kind::MessageBox;
+    StandInMessageBox box{};  // MessageBox
+    // IniWrite: the arguments (a null key or value as has* false) and the result.
+    std::string file, section, key, value;
+    bool hasKey = false;
+    bool hasValue = false;
+    BOOL result = FALSE;
+};
+// Installs the observer (an empty function removes it); one at a time.
+void StandInSetEventObserver(std::function<void(const StandInEvent&)> observer);
 
 // --- Windows --------------------------------------------------------------------
 // A stand-in window has a client area of 32-bit pixels (0x00RRGGBB), rows top

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "event_observer.h"
 #include "text_util.h"
+
+#include <win32_standin.h>
 
 namespace {
 
@@ -252,7 +255,9 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
     return CopyString(fallback, lpReturnedString, nSize);
 }
 
-BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
+namespace {
+
+BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
 {
     // All three null only flushes a cache on Windows; there is none here.
     if (!lpAppName && !lpKeyName && !lpString) return TRUE;
@@ -322,6 +327,24 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
         return FALSE;
     }
     return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
+{
+    const BOOL result = WriteProfileString(lpAppName, lpKeyName, lpString, lpFileName);
+    StandInEvent event;
+    event.kind = StandInEvent::Kind::IniWrite;
+    event.file = lpFileName ? lpFileName : "";
+    event.section = lpAppName ? lpAppName : "";
+    event.hasKey = lpKeyName != nullptr;
+    event.key = lpKeyName ? lpKeyName : "";
+    event.hasValue = lpString != nullptr;
+    event.value = lpString ? lpString : "";
+    event.result = result;
+    NotifyStandInEvent(event);
+    return result;
 }
 
 }  // extern "C"

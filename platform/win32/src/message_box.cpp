@@ -1,5 +1,7 @@
 // Message boxes: nobody can press a button here, so every box is recorded for
 // the tests, printed as one line to standard error and answered with IDOK.
+#include "event_observer.h"
+
 #include <win32_standin.h>
 
 #include <cstdio>
@@ -32,6 +34,10 @@ extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UI
     }
     std::fprintf(stderr, "MessageBox [%s] %s\n", caption, text);
     std::fflush(stderr);
+    StandInEvent event;
+    event.kind = StandInEvent::Kind::MessageBox;
+    event.box = StandInMessageBox{hWnd, text, caption, uType};
+    NotifyStandInEvent(event);
     return IDOK;
 }
 
