@@ -24,14 +24,7 @@ struct BenchDevice {
         D3DStandInSetRendering(false);
         window = StandInCreateWindow(64, 48);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters;
-        std::memset(&parameters, 0, sizeof(parameters));
-        parameters.BackBufferWidth = 64;
-        parameters.BackBufferHeight = 48;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_COPY;
-        parameters.Windowed = TRUE;
+        D3DPRESENT_PARAMETERS parameters = D3DStandInWindowedParameters(64, 48);
         d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
                           &device);
     }

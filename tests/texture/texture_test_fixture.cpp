@@ -6,21 +6,6 @@
 
 namespace {
 
-D3DPRESENT_PARAMETERS PresentParameters()
-{
-    D3DPRESENT_PARAMETERS parameters;
-    std::memset(&parameters, 0, sizeof(parameters));
-    parameters.BackBufferWidth = 64;
-    parameters.BackBufferHeight = 48;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_COPY;
-    parameters.Windowed = TRUE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
-    return parameters;
-}
-
 class Bytes {
 public:
     Bytes& U8(uint32_t v)
@@ -63,7 +48,7 @@ void TextureDeviceTest::SetUp()
     ASSERT_NE(m_window, nullptr);
     m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(m_d3d, nullptr);
-    D3DPRESENT_PARAMETERS parameters = PresentParameters();
+    D3DPRESENT_PARAMETERS parameters = D3DStandInWindowedParameters(64, 48);
     ASSERT_EQ(m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                   &parameters, &m_device),
               D3D_OK);

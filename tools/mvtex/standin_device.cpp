@@ -11,21 +11,6 @@ namespace {
 
 constexpr int kWindowSize = 16;
 
-D3DPRESENT_PARAMETERS PresentParameters()
-{
-    D3DPRESENT_PARAMETERS parameters;
-    std::memset(&parameters, 0, sizeof(parameters));
-    parameters.BackBufferWidth = kWindowSize;
-    parameters.BackBufferHeight = kWindowSize;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.MultiSampleType = D3DMULTISAMPLE_NONE;
-    parameters.SwapEffect = D3DSWAPEFFECT_COPY;
-    parameters.Windowed = TRUE;
-    parameters.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
-    return parameters;
-}
-
 }  // namespace
 
 StandInDevice::~StandInDevice()
@@ -66,11 +51,11 @@ bool StandInDevice::Start(std::string* error)
         *error = "the Direct3D stand-in could not be started";
         return false;
     }
-    D3DPRESENT_PARAMETERS parameters = PresentParameters();
+    D3DPRESENT_PARAMETERS parameters = D3DStandInWindowedParameters(kWindowSize, kWindowSize);
     HRESULT hr = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_window,
                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &m_device);
     if (hr != D3D_OK) {
-        parameters = PresentParameters();
+        parameters = D3DStandInWindowedParameters(kWindowSize, kWindowSize);
         hr = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                  &parameters, &m_device);
     }

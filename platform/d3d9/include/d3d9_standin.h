@@ -48,6 +48,10 @@ void D3DStandInSetProfile(const D3DStandInProfile& profile);
 // D3DStandInSetProfile of a named profile; false (and no change) for an unknown name.
 bool D3DStandInUseProfile(const char* name);
 D3DStandInProfile D3DStandInGetProfile();
+// Presentation parameters of a windowed width x height device as the plug-in
+// makes it: one X8R8G8B8 back buffer, copy swap, D24X8 depth, default interval.
+// For tests and tools that need a device to work with.
+D3DPRESENT_PARAMETERS D3DStandInWindowedParameters(UINT width, UINT height);
 // True when the software device can create textures of this format (every
 // format of the product's pixel format table except the depth formats).
 bool D3DStandInIsTextureFormat(D3DFORMAT format);

@@ -6,6 +6,7 @@
 #include <d3d9_standin.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -67,6 +68,23 @@ D3DStandInPlane D3DStandInDepthValues(IDirect3DDevice9* device)
 {
     d3d9standin::DeviceImpl* impl = AliveDevice(device);
     return impl ? ReadPlane(impl->DepthBuffer(), 0x00FFFFFFu) : D3DStandInPlane();
+}
+
+D3DPRESENT_PARAMETERS D3DStandInWindowedParameters(UINT width, UINT height)
+{
+    D3DPRESENT_PARAMETERS parameters;
+    std::memset(&parameters, 0, sizeof(parameters));
+    parameters.BackBufferWidth = width;
+    parameters.BackBufferHeight = height;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.BackBufferCount = 1;
+    parameters.MultiSampleType = D3DMULTISAMPLE_NONE;
+    parameters.SwapEffect = D3DSWAPEFFECT_COPY;
+    parameters.Windowed = TRUE;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
+    parameters.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    return parameters;
 }
 
 void D3DStandInSetRendering(bool on) { g_rendering = on; }
