@@ -83,13 +83,33 @@ case "$cmd" in
     secs=${1:-60}
     for f in $(find build-fuzz/fuzz -type f -executable -name 'fuzz_*' | sort); do
       name=$(basename "$f")
+      # Inputs of earlier findings (tests/fuzz/NAME without the fuzz_ prefix) replay first.
+      regressions="tests/fuzz/${name#fuzz_}"
+      if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+        echo "== $name: replaying $regressions"
+        "$f" -rss_limit_mb=2048 -timeout=10 "$regressions"/*
+      fi
       mkdir -p "build-fuzz/corpus-$name"
+      # Beside a target's sources: NAME.dict, a libFuzzer dictionary, and
+      # NAME.seeds, seed folders one per line (default: the shared corpus).
+      seeds=(../shared/corpus)
+      seedList=$(ls fuzz/*/"${name#fuzz_}".seeds 2>/dev/null | head -n 1 || true)
+      [ -n "$seedList" ] && mapfile -t seeds < <(grep -v '^#' "$seedList" | grep .)
+      dict=()
+      dictFile=$(ls fuzz/*/"${name#fuzz_}".dict 2>/dev/null | head -n 1 || true)
+      [ -n "$dictFile" ] && dict=(-dict="$dictFile")
       echo "== $name for ${secs}s"
-      "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "build-fuzz/corpus-$name" ../shared/corpus
+      "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "${dict[@]}" "build-fuzz/corpus-$name" "${seeds[@]}"
     done
     ;;
+  soak)
+    # run.sh soak [--frames N] [--loss-every N] [--texture-every N] [--margin-kb N]: minutes, not in CI.
+    ensure_packages $BASE_PACKAGES
+    build build
+    ./build/tests/soak/soak "$@"
+    ;;
   *)
-    echo "usage: ./run.sh demo|test|bench|test32|sanitize|fuzz [args]" >&2
+    echo "usage: ./run.sh demo|test|bench|test32|sanitize|fuzz|soak [args]" >&2
     exit 2
     ;;
 esac

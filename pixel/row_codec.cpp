@@ -68,8 +68,11 @@ RowCodec::RowCodec(const SurfaceRegion& region, ValueDomain domain, uint32_t byt
                                 float((m_colorKey >> 24) & 0xFF) * kByteScale};
     }
     if (bytesPerPixel != 0) {
-        m_bits += size_t(m_box.Left) * bytesPerPixel + size_t(m_box.Top) * m_rowPitch +
-                  size_t(m_box.Front) * m_slicePitch;
+        // An empty region may come without memory: no offset from null.
+        if (m_bits != nullptr) {
+            m_bits += size_t(m_box.Left) * bytesPerPixel + size_t(m_box.Top) * m_rowPitch +
+                      size_t(m_box.Front) * m_slicePitch;
+        }
         m_box = RegionBox{0, 0, m_width, m_height, 0, m_depth};
     }
     if (region.DiffuseError != 0) {

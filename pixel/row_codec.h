@@ -91,7 +91,8 @@ protected:
     {
         return m_bits + size_t(y) * m_rowPitch + size_t(z) * m_slicePitch;
     }
-    bool RowInBox(uint32_t y, uint32_t z) const { return y < m_height && z < m_depth; }
+    // A box without columns has no row to address (and may have no memory).
+    bool RowInBox(uint32_t y, uint32_t z) const { return m_width != 0 && y < m_height && z < m_depth; }
 
     // Brings a row to be stored into this codec's domain (from the conversion
     // source) and gamma, through the scratch row when either applies; returns
@@ -155,8 +156,9 @@ private:
 
 // A codec for the region's format, or null when the format has none (depth
 // formats other than D16_LOCKABLE and D32F_LOCKABLE, unknown codes), when the
-// Box does not lie inside the Extent, or when memory runs out. Prepares the
-// colour key. The caller owns the codec; the region's memory must outlive it.
+// Box does not lie inside the Extent, when the Extent's rows or slices overlap
+// (a pitch too small) or its last byte is beyond addressing, or when memory
+// runs out. Prepares the colour key. The caller owns the codec; the region's memory must outlive it.
 std::unique_ptr<RowCodec> CreateRowCodec(const SurfaceRegion& region);
 
 // Binds a destination codec to its source before any row moves: domain

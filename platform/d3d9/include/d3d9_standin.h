@@ -64,8 +64,9 @@ bool D3DStandInIsTextureFormat(D3DFORMAT format);
 // "IDirect3DSurface9::LockRect", "IDirect3D9::CreateDevice" or "Direct3DCreate9"
 // (which then returns null whatever `result` says). CreateDevice also takes
 // "IDirect3D9::CreateDevice/HAL" and "IDirect3D9::CreateDevice/REF". Any
-// HRESULT, S_FALSE and other positive codes included.
-void D3DStandInInjectFault(const char* method, HRESULT result, int times = 1);
+// HRESULT, S_FALSE and other positive codes included. The first `skip` calls
+// of `method` pass untouched, so that a chosen occurrence can be failed.
+void D3DStandInInjectFault(const char* method, HRESULT result, int times = 1, int skip = 0);
 void D3DStandInClearFaults();
 
 // --- Call log ---------------------------------------------------------------------

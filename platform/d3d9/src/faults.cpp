@@ -14,6 +14,7 @@ namespace {
 struct Fault {
     HRESULT result = 0;
     int remaining = 0;  // -1: forever
+    int skip = 0;       // calls that still pass before the first failure
 };
 
 std::map<std::string, Fault>& TheFaults()
@@ -30,6 +31,10 @@ bool TakeFault(const char* method, HRESULT* result)
     if (faults.empty()) return false;
     auto found = faults.find(method);
     if (found == faults.end()) return false;
+    if (found->second.skip > 0) {
+        --found->second.skip;
+        return false;
+    }
     *result = found->second.result;
     if (found->second.remaining > 0 && --found->second.remaining == 0) faults.erase(found);
     return true;
@@ -37,14 +42,14 @@ bool TakeFault(const char* method, HRESULT* result)
 
 }  // namespace d3d9standin
 
-void D3DStandInInjectFault(const char* method, HRESULT result, int times)
+void D3DStandInInjectFault(const char* method, HRESULT result, int times, int skip)
 {
     if (!method) return;
     if (times == 0) {
         d3d9standin::TheFaults().erase(method);
         return;
     }
-    d3d9standin::TheFaults()[method] = d3d9standin::Fault{result, times < 0 ? -1 : times};
+    d3d9standin::TheFaults()[method] = d3d9standin::Fault{result, times < 0 ? -1 : times, skip > 0 ? skip : 0};
 }
 
 void D3DStandInClearFaults() { d3d9standin::TheFaults().clear(); }

@@ -1,0 +1,242 @@
+// Fault-injection sweep over zothost's demo scene played through the plug-in's
+// entry points (linked in, as the plug-in tests link them): START, both views,
+// the generated textures, the eight frames with their refresh and device loss,
+// and the end. The session runs once with the call log on to list the
+// Direct3D call sites it reaches, then once per (call site, occurrence,
+// failure code) with exactly that call failing, drawn small and without
+// pixels to keep the sweep fast. Every run must end with nothing alive, at
+// most one Direct3D error box, texture records that agree with their kept
+// images, and the last frame drawn when a device exists; the next clean
+// session draws the reference frame again.
+#include "host/demo_scene.h"
+#include "host/scene_player.h"
+#include "host/zot_host.h"
+#include "plugin/entry_points.h"
+#include "plugin/plugin_state.h"
+
+#include <d3d9_standin.h>
+#include <win32_standin.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 80;  // the demo's 320 x 240 scaled down
+constexpr int kHeight = 60;
+
+const PluginEntries& LinkedEntries()
+{
+    static PluginEntries entries = [] {
+        PluginEntries e;
+        e.check = &CHECK;
+        e.start = &START;
+        e.end = &END;
+        e.restart = &RESTART;
+        e.makeView = &ACC_MAKEVIEW;
+        e.releaseView = &ACC_RELEASEVIEW;
+        e.raster = &ACC_RASTER;
+        e.flip = &ACC_FLIP;
+        e.refresh = &ACC_REFRESH;
+        e.loadTexture = &ACC_LOADTEXTURE;
+        e.deleteTexture = &ACC_DELETETEXTURE;
+        e.camera = &ACC_CAMERA;
+        e.fullScreen = &ACC_FULLSCREEN;
+        e.getScreen = &ACC_GETSCREEN;
+        e.putScreen = &ACC_PUTSCREEN;
+        return e;
+    }();
+    return entries;
+}
+
+const std::set<std::string>& CallsWithOutputs()
+{
+    static const std::set<std::string> names = {
+        "Direct3DCreate9", "CreateDevice", "CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer",
+        "CreateRenderTarget", "CreateOffscreenPlainSurface", "GetSurfaceLevel", "LockRect", "Lock", "GetLevelDesc",
+        "GetDesc", "GetDeviceCaps", "GetDirect3D", "GetDisplayMode", "GetAdapterDisplayMode",
+        "GetCreationParameters", "GetRenderTarget", "GetBackBuffer", "GetDepthStencilSurface", "GetTexture",
+        "GetDevice", "QueryInterface", "GetContainer", "GetViewport", "GetRenderState", "GetRasterStatus",
+    };
+    return names;
+}
+
+std::string ShortName(const std::string& method)
+{
+    const size_t colons = method.rfind("::");
+    return colons == std::string::npos ? method : method.substr(colons + 2);
+}
+
+std::vector<HRESULT> FailureCodes(const std::string& method)
+{
+    std::vector<HRESULT> codes = {D3DERR_INVALIDCALL, D3DERR_NOTAVAILABLE, E_OUTOFMEMORY};
+    if (CallsWithOutputs().count(ShortName(method)) == 0) codes.push_back(S_FALSE);
+    return codes;
+}
+
+const D3DStandInCall* Occurrence(const std::vector<D3DStandInCall>& calls, const std::string& method, int k)
+{
+    for (const D3DStandInCall& call : calls) {
+        if (call.method == method && k-- == 0) return &call;
+    }
+    return nullptr;
+}
+
+// Unbinding a texture, stream or index buffer is a call the runtime cannot
+// refuse; the plug-in's release order relies on it.
+bool IsUnbinding(const D3DStandInCall& call)
+{
+    const std::string name = ShortName(call.method);
+    return (name == "SetTexture" || name == "SetStreamSource" || name == "SetIndices") &&
+           call.text.find("null") != std::string::npos;
+}
+
+struct Session {
+    bool started = false;
+    bool lastFrameDrawn = false;
+    bool deviceAlive = false;
+    bool recordsConsistent = true;
+    int errorBoxes = 0;
+    D3DStandInPlane frame;
+};
+
+class DemoFaultSweep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/demo_sweep_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        std::string error;
+        ASSERT_TRUE(LoadHostScene("", &m_scene, &error)) << error;
+        ASSERT_TRUE(SetProfilePath(m_folder + "/zot.ini"));
+        WriteSceneIni(m_scene, m_folder + "/zot.ini");
+        m_window = StandInCreateWindow(kWidth, kHeight);
+        // The generated images are written once; the scene then names them.
+        std::unique_ptr<HostRecord> host = MakeHostRecord(m_window, kWidth, kHeight, &LinkedEntries());
+        ScenePlayer resolver(m_scene, host.get(), ScenePlayerOptions{});
+        ASSERT_TRUE(resolver.ResolveGeneratedTextures(m_folder, &error)) << error;
+        m_scene = resolver.LiveScene();
+    }
+    void TearDown() override
+    {
+        StandInDestroyWindow(m_window);
+        D3DStandInReset();
+        StandInClearMessageBoxes();
+        ResetPluginStateForTesting();
+    }
+
+    // One whole session, and one frame more whose back buffer is kept.
+    Session RunSession()
+    {
+        Session s;
+        ResetPluginStateForTesting();
+        StandInClearMessageBoxes();
+        std::unique_ptr<HostRecord> host = MakeHostRecord(m_window, kWidth, kHeight, &LinkedEntries());
+        ScenePlayerOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        ScenePlayer player(m_scene, host.get(), options);
+        std::string error;
+        s.started = player.Start(&error);
+        const int frames = m_scene.frameCount > 0 ? m_scene.frameCount : 4;
+        for (int frame = 0; frame < frames; ++frame) player.PlayFrame(frame, &error);
+        for (size_t slot = 0; slot < m_scene.textures.size(); ++slot) {
+            const tagZOTTEXTURE& record = host->zot.textures[slot];
+            if (record.texture != nullptr && record.imageData == nullptr) s.recordsConsistent = false;
+        }
+        // One more frame after everything: drawn whenever the device lives.
+        s.deviceAlive = g_pluginState.device != nullptr;
+        const int drawnBefore = player.Drawn();
+        player.PlayFrame(frames, &error);
+        s.lastFrameDrawn = player.Drawn() > drawnBefore;
+        s.frame = D3DStandInBackBufferPixels(g_pluginState.device);
+        player.Finish();
+        for (size_t slot = 0; slot < m_scene.textures.size(); ++slot) {
+            if (host->zot.textures[slot].texture != nullptr) s.recordsConsistent = false;
+        }
+        for (const StandInMessageBox& box : StandInMessageBoxes()) {
+            if (box.caption == "Microsoft DirectX9") ++s.errorBoxes;
+        }
+        return s;
+    }
+
+    std::string m_folder;
+    Scene m_scene;
+    HWND m_window = nullptr;
+};
+
+TEST_F(DemoFaultSweep, EveryCallSiteOfTheDemoFailsCleanly)
+{
+    const int blocks = StandInLiveGlobalBlockCount();
+    D3DStandInClearCalls();
+    D3DStandInRecordCalls(true);
+    const Session reference = RunSession();
+    D3DStandInRecordCalls(false);
+    const std::vector<D3DStandInCall> referenceCalls = D3DStandInCalls();
+    ASSERT_TRUE(reference.started);
+    ASSERT_TRUE(reference.lastFrameDrawn);
+    ASSERT_EQ(reference.errorBoxes, 0);
+    ASSERT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
+    std::map<std::string, int> counts;
+    for (const D3DStandInCall& call : referenceCalls) ++counts[call.method];
+
+    std::map<std::string, bool> sites;
+    int runs = 0;
+    int unbindings = 0;
+    for (const auto& [method, count] : counts) {
+        bool injectable = false;
+        for (int k = 0; k < count; ++k) {
+            if (IsUnbinding(*Occurrence(referenceCalls, method, k))) {
+                ++unbindings;
+                continue;
+            }
+            for (HRESULT code : FailureCodes(method)) {
+                SCOPED_TRACE(method + " #" + std::to_string(k) + " fails with " + std::to_string(code));
+                D3DStandInSetRendering(false);
+                D3DStandInClearCalls();
+                D3DStandInRecordCalls(true);
+                D3DStandInInjectFault(method.c_str(), code, 1, k);
+                const Session faulted = RunSession();
+                D3DStandInRecordCalls(false);
+                D3DStandInClearFaults();
+                D3DStandInSetRendering(true);
+                ++runs;
+                const std::vector<D3DStandInCall> calls = D3DStandInCalls();
+                const D3DStandInCall* hit = Occurrence(calls, method, k);
+                if (hit == nullptr || hit->result != code) {
+                    if (k == 0 && code == FailureCodes(method).front()) break;
+                    continue;
+                }
+                injectable = true;
+                EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
+                EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);
+                EXPECT_LE(faulted.errorBoxes, 1);
+                EXPECT_TRUE(faulted.recordsConsistent);
+                if (faulted.deviceAlive) {
+                    EXPECT_TRUE(faulted.lastFrameDrawn) << "the frame after the fault";
+                }
+            }
+            if (!injectable && k == 0) break;
+        }
+        sites[method] = injectable;
+        if (!injectable) continue;
+        // Once per call site: the next clean session draws as before.
+        const Session again = RunSession();
+        EXPECT_EQ(again.errorBoxes, 0) << method;
+        EXPECT_TRUE(again.frame.values == reference.frame.values) << "the session after faults of " << method;
+        EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
+    }
+
+    std::printf("demo fault sweep: %d runs over %zu call sites (%d unbinding calls left alone)\n", runs,
+                sites.size(), unbindings);
+    for (const auto& [method, injectable] : sites) {
+        std::printf("  %-48s %s\n", method.c_str(), injectable ? "failed at every occurrence" : "takes no fault");
+    }
+}
+
+}  // namespace

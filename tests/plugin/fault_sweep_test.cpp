@@ -1,0 +1,257 @@
+// Fault-injection sweep over a whole session through the entry points, as the
+// host drives it: START, view 0, two textures, a frame of textured, coloured
+// and translucent cells, a device loss (RESTART 0 then 1), a second frame,
+// the textures deleted, the view released and END. The session runs once with
+// the call log on to list the Direct3D call sites it reaches, then once per
+// (call site, occurrence, failure code) with exactly that call failing. Each
+// run must end without a crash, with no Direct3D object or global block left,
+// at most one Direct3D error box, texture records that agree with what the
+// loads returned, and a frame drawn after the fault whenever the device lives;
+// a clean session afterwards draws the reference frame again.
+#include "plugin_fixture.h"
+#include "test_bitmap.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+const std::set<std::string>& CallsWithOutputs()
+{
+    static const std::set<std::string> names = {
+        "Direct3DCreate9", "CreateDevice", "CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer",
+        "CreateRenderTarget", "CreateOffscreenPlainSurface", "GetSurfaceLevel", "LockRect", "Lock", "GetLevelDesc",
+        "GetDesc", "GetDeviceCaps", "GetDirect3D", "GetDisplayMode", "GetAdapterDisplayMode",
+        "GetCreationParameters", "GetRenderTarget", "GetBackBuffer", "GetDepthStencilSurface", "GetTexture",
+        "GetDevice", "QueryInterface", "GetContainer", "GetViewport", "GetRenderState", "GetDeviceCaps",
+        "GetAdapterIdentifier", "GetRasterStatus",
+    };
+    return names;
+}
+
+std::string ShortName(const std::string& method)
+{
+    const size_t colons = method.rfind("::");
+    return colons == std::string::npos ? method : method.substr(colons + 2);
+}
+
+std::vector<HRESULT> FailureCodes(const std::string& method)
+{
+    std::vector<HRESULT> codes = {D3DERR_INVALIDCALL, D3DERR_NOTAVAILABLE, E_OUTOFMEMORY};
+    if (CallsWithOutputs().count(ShortName(method)) == 0) codes.push_back(S_FALSE);
+    return codes;
+}
+
+// Occurrence `k` of `method` in the log, or null.
+const D3DStandInCall* Occurrence(const std::vector<D3DStandInCall>& calls, const std::string& method, int k)
+{
+    for (const D3DStandInCall& call : calls) {
+        if (call.method == method && k-- == 0) return &call;
+    }
+    return nullptr;
+}
+
+// Unbinding (a null texture, stream or index buffer on stage or stream 0) is
+// a call the runtime cannot refuse; the plug-in's release order relies on it.
+bool IsUnbinding(const D3DStandInCall& call)
+{
+    const std::string name = ShortName(call.method);
+    return (name == "SetTexture" || name == "SetStreamSource" || name == "SetIndices") &&
+           call.text.find("null") != std::string::npos;
+}
+
+// The result of occurrence `k` of `method`, or 1 when the log has none.
+HRESULT ResultOf(const std::vector<D3DStandInCall>& calls, const std::string& method, int k)
+{
+    const D3DStandInCall* call = Occurrence(calls, method, k);
+    return call != nullptr ? call->result : 1;
+}
+
+// What one session left behind.
+struct Session {
+    std::vector<int> loads;       // ACC_LOADTEXTURE results
+    bool lastFrameDrawn = false;  // ACC_RASTER of the second frame returned 1
+    bool deviceAlive = false;     // a device existed for the second frame
+    bool recordsConsistent = true;
+    D3DStandInPlane frame;        // the back buffer after the second frame
+    int errorBoxes = 0;
+};
+
+class PluginFaultSweep : public PluginTest {
+protected:
+    // Two cells covering view 0 textured with `textured`, a coloured cell and
+    // a translucent cell textured with `translucent`.
+    static std::vector<CellRecord> Cells(tagZOTTEXTURE* textured, tagZOTTEXTURE* translucent)
+    {
+        const double xs[4][3] = {{0, kWidth, 0}, {kWidth, kWidth, 0}, {4, 30, 4}, {10, 60, 40}};
+        const double ys[4][3] = {{0, 0, kHeight}, {0, kHeight, kHeight}, {4, 4, 30}, {10, 12, 44}};
+        std::vector<CellRecord> cells(4);
+        for (int c = 0; c < 4; ++c) {
+            CellRecord& cell = cells[c];
+            std::memset(static_cast<void*>(&cell), 0, sizeof(cell));
+            cell.textureRecord = c < 2 ? textured : c == 3 ? translucent : nullptr;
+            cell.translucent = c == 3;
+            for (int k = 0; k < 3; ++k) {
+                cell.corner[k] = CellCorner{xs[c][k], ys[c][k], c == 2 ? 5.0 : 10.0, 1.0};
+                cell.red[k] = 255;
+                cell.green[k] = c == 2 ? 40 * k : 255;
+                cell.blue[k] = 255;
+                cell.transparency[k] = c == 3 ? 100 : 0;
+                cell.u[k] = xs[c][k] / kWidth;
+                cell.v[k] = ys[c][k] / kHeight;
+            }
+        }
+        return cells;
+    }
+
+    // A record in use is either without a texture or holds one and its kept image.
+    bool RecordsConsistent()
+    {
+        for (int slot = 0; slot < 2; ++slot) {
+            const tagZOTTEXTURE& record = m_zot->textures[slot];
+            if (record.texture != nullptr && record.imageData == nullptr) return false;
+        }
+        return true;
+    }
+
+    Session RunSession()
+    {
+        Session s;
+        StandInClearMessageBoxes();
+        StartWithViewZero(4);
+        m_zot->fogSwitch = -1.0;
+        m_zot->depthNear = 0.0;
+        m_zot->depthFar = 99.0;
+        tagZOTTEXTURE& textured = m_zot->textures[0];
+        textured.inUse = 1;
+        SetFileName(textured, m_texturedPath);
+        tagZOTTEXTURE& keyed = m_zot->textures[1];
+        keyed.inUse = 1;
+        keyed.blackTransparent = 1;
+        SetFileName(keyed, m_keyedPath);
+        s.loads.push_back(ACC_LOADTEXTURE(Zot(), &textured));
+        s.loads.push_back(ACC_LOADTEXTURE(Zot(), &keyed));
+        for (size_t i = 0; i < s.loads.size(); ++i) {
+            if ((s.loads[i] == 1) != (m_zot->textures[i].texture != nullptr)) s.recordsConsistent = false;
+        }
+
+        std::vector<CellRecord> cells = Cells(&textured, &keyed);
+        m_zot->cells = cells.data();
+        m_zot->cellCount = static_cast<int32_t>(cells.size());
+        ACC_RASTER(Zot(), 0, 0);
+        ACC_FLIP(Zot(), 0);
+        RESTART(Zot(), 0);
+        RESTART(Zot(), 1);
+        s.recordsConsistent = s.recordsConsistent && RecordsConsistent();
+        s.deviceAlive = g_pluginState.device != nullptr;
+        s.lastFrameDrawn = ACC_RASTER(Zot(), 0, 0) == 1;
+        s.frame = D3DStandInBackBufferPixels(g_pluginState.device);
+        ACC_FLIP(Zot(), 0);
+        m_zot->cells = nullptr;
+        m_zot->cellCount = 0;
+
+        ACC_DELETETEXTURE(Zot(), &textured);
+        ACC_DELETETEXTURE(Zot(), &keyed);
+        s.recordsConsistent = s.recordsConsistent && textured.texture == nullptr && keyed.texture == nullptr;
+        ACC_RELEASEVIEW(Zot(), 0);
+        END(Zot());
+        for (const StandInMessageBox& box : StandInMessageBoxes()) {
+            if (box.caption == "Microsoft DirectX9") ++s.errorBoxes;
+        }
+        return s;
+    }
+
+    // Back to a fresh plug-in state and a fresh host record between sessions.
+    void Restart()
+    {
+        TearDown();
+        SetUp();
+        WriteFiles();
+    }
+
+    void WriteFiles()
+    {
+        m_texturedPath = WriteTestFile("textured.bmp", EncodeBitmap24(16, 8, [](int x, int y) {
+                                           return Bgr{uint8_t(x * 16), uint8_t(y * 32), 200};
+                                       }));
+        m_keyedPath = WriteTestFile("keyed.bmp", EncodeBitmap({{{0, 0, 0}, {0, 255, 0}}, {{255, 0, 0}, {0, 0, 0}}}, 8));
+    }
+
+    std::string m_texturedPath;
+    std::string m_keyedPath;
+};
+
+TEST_F(PluginFaultSweep, EveryCallSiteOfASessionFailsCleanly)
+{
+    WriteFiles();
+    const int blocks = StandInLiveGlobalBlockCount();
+    RecordCalls();
+    const Session reference = RunSession();
+    D3DStandInRecordCalls(false);
+    ASSERT_EQ(reference.loads, (std::vector<int>{1, 1}));
+    ASSERT_TRUE(reference.lastFrameDrawn);
+    ASSERT_EQ(reference.errorBoxes, 0);
+    ASSERT_GT(reference.frame.width, 0);
+    std::map<std::string, int> counts;
+    for (const D3DStandInCall& call : D3DStandInCalls()) ++counts[call.method];
+
+    const std::vector<D3DStandInCall> referenceCalls = D3DStandInCalls();
+    std::map<std::string, bool> sites;
+    int runs = 0;
+    int unbindings = 0;
+    for (const auto& [method, count] : counts) {
+        bool injectable = false;
+        for (int k = 0; k < count; ++k) {
+            if (IsUnbinding(*Occurrence(referenceCalls, method, k))) {
+                ++unbindings;
+                continue;
+            }
+            for (HRESULT code : FailureCodes(method)) {
+                SCOPED_TRACE(method + " #" + std::to_string(k) + " fails with " + std::to_string(code));
+                Restart();
+                RecordCalls();
+                D3DStandInInjectFault(method.c_str(), code, 1, k);
+                const Session faulted = RunSession();
+                const std::vector<D3DStandInCall> calls = D3DStandInCalls();
+                D3DStandInRecordCalls(false);
+                D3DStandInClearFaults();
+                ++runs;
+                if (ResultOf(calls, method, k) != code) {
+                    if (k == 0 && code == FailureCodes(method).front()) break;
+                    continue;
+                }
+                injectable = true;
+                EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
+                EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);
+                EXPECT_LE(faulted.errorBoxes, 1);
+                EXPECT_TRUE(faulted.recordsConsistent);
+                if (faulted.deviceAlive) {
+                    EXPECT_TRUE(faulted.lastFrameDrawn) << "the frame after the fault";
+                }
+
+                Restart();
+                const Session again = RunSession();
+                EXPECT_EQ(again.loads, reference.loads);
+                EXPECT_EQ(again.errorBoxes, 0);
+                EXPECT_TRUE(again.frame.values == reference.frame.values) << "the next session draws as before";
+                EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
+            }
+            if (!injectable && k == 0) break;
+        }
+        sites[method] = injectable;
+    }
+
+    std::printf("plug-in fault sweep: %d runs over %zu call sites (%d unbinding calls left alone)\n", runs,
+                sites.size(), unbindings);
+    for (const auto& [method, injectable] : sites) {
+        std::printf("  %-48s %s\n", method.c_str(), injectable ? "failed at every occurrence" : "takes no fault");
+    }
+    for (const char* expected : {"IDirect3D9::CreateDevice", "IDirect3DDevice9::Present",
+                                 "IDirect3DDevice9::CreateTexture", "IDirect3DVertexBuffer9::Lock"}) {
+        EXPECT_TRUE(sites.count(expected) && sites[expected]) << expected;
+    }
+}
+
+}  // namespace
