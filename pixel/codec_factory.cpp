@@ -33,7 +33,7 @@ struct AddressUnit {
 AddressUnit AddressUnitOf(uint32_t format)
 {
     switch (CodecFamilyOf(format)) {
-    case CodecFamily::Block: return {4, 4, format == D3DFMT_DXT1 ? 8u : 16u};
+    case CodecFamily::Block: return {4, 4, DxtBlockBytes(format)};
     case CodecFamily::PackedPair: return {2, 1, 4};
     default: return {1, 1, (FindPixelFormatInfo(format).BitsPerPixel + 7) / 8};
     }
