@@ -217,8 +217,8 @@ int RasterView(RasterContext& context, const tagZOT& zot, int view, uint32_t fla
     ClearViewColour(context, background);
     ClearViewDepth(context);
 
-    // Host depths from depthNear to depthFar + 1 map onto device depths 0 to
-    // 1. An empty range (depthFar + 1 == depthNear) would give infinite and
+    // Host depths from depthNear to depthFar + 1 map onto device depths from 0
+    // to 1. An empty range (depthFar + 1 == depthNear) would give infinite and
     // NaN depths: everything then lies at depth 0.
     state.zNear = zot.depthNear;
     state.zScale = DepthScale(zot.depthNear, zot.depthFar);

@@ -8,6 +8,7 @@
 // most one Direct3D error box, texture records that agree with their kept
 // images, and the last frame drawn when a device exists; the next clean
 // session draws the reference frame again.
+#include "fault_sweep.h"
 #include "host/demo_scene.h"
 #include "host/scene_player.h"
 #include "host/zot_host.h"
@@ -21,7 +22,6 @@
 
 #include <cstdio>
 #include <map>
-#include <set>
 #include <unistd.h>
 
 namespace {
@@ -51,48 +51,6 @@ const PluginEntries& LinkedEntries()
         return e;
     }();
     return entries;
-}
-
-const std::set<std::string>& CallsWithOutputs()
-{
-    static const std::set<std::string> names = {
-        "Direct3DCreate9", "CreateDevice", "CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer",
-        "CreateRenderTarget", "CreateOffscreenPlainSurface", "GetSurfaceLevel", "LockRect", "Lock", "GetLevelDesc",
-        "GetDesc", "GetDeviceCaps", "GetDirect3D", "GetDisplayMode", "GetAdapterDisplayMode",
-        "GetCreationParameters", "GetRenderTarget", "GetBackBuffer", "GetDepthStencilSurface", "GetTexture",
-        "GetDevice", "QueryInterface", "GetContainer", "GetViewport", "GetRenderState", "GetRasterStatus",
-    };
-    return names;
-}
-
-std::string ShortName(const std::string& method)
-{
-    const size_t colons = method.rfind("::");
-    return colons == std::string::npos ? method : method.substr(colons + 2);
-}
-
-std::vector<HRESULT> FailureCodes(const std::string& method)
-{
-    std::vector<HRESULT> codes = {D3DERR_INVALIDCALL, D3DERR_NOTAVAILABLE, E_OUTOFMEMORY};
-    if (CallsWithOutputs().count(ShortName(method)) == 0) codes.push_back(S_FALSE);
-    return codes;
-}
-
-const D3DStandInCall* Occurrence(const std::vector<D3DStandInCall>& calls, const std::string& method, int k)
-{
-    for (const D3DStandInCall& call : calls) {
-        if (call.method == method && k-- == 0) return &call;
-    }
-    return nullptr;
-}
-
-// Unbinding a texture, stream or index buffer is a call the runtime cannot
-// refuse; the plug-in's release order relies on it.
-bool IsUnbinding(const D3DStandInCall& call)
-{
-    const std::string name = ShortName(call.method);
-    return (name == "SetTexture" || name == "SetStreamSource" || name == "SetIndices") &&
-           call.text.find("null") != std::string::npos;
 }
 
 struct Session {
@@ -191,11 +149,11 @@ TEST_F(DemoFaultSweep, EveryCallSiteOfTheDemoFailsCleanly)
     for (const auto& [method, count] : counts) {
         bool injectable = false;
         for (int k = 0; k < count; ++k) {
-            if (IsUnbinding(*Occurrence(referenceCalls, method, k))) {
+            if (IsUnbinding(*FindOccurrence(referenceCalls, method, k))) {
                 ++unbindings;
                 continue;
             }
-            for (HRESULT code : FailureCodes(method)) {
+            for (HRESULT code : SweepFailureCodes(method)) {
                 SCOPED_TRACE(method + " #" + std::to_string(k) + " fails with " + std::to_string(code));
                 D3DStandInSetRendering(false);
                 D3DStandInClearCalls();
@@ -207,9 +165,9 @@ TEST_F(DemoFaultSweep, EveryCallSiteOfTheDemoFailsCleanly)
                 D3DStandInSetRendering(true);
                 ++runs;
                 const std::vector<D3DStandInCall> calls = D3DStandInCalls();
-                const D3DStandInCall* hit = Occurrence(calls, method, k);
+                const D3DStandInCall* hit = FindOccurrence(calls, method, k);
                 if (hit == nullptr || hit->result != code) {
-                    if (k == 0 && code == FailureCodes(method).front()) break;
+                    if (k == 0 && code == SweepFailureCodes(method).front()) break;
                     continue;
                 }
                 injectable = true;

@@ -8,66 +8,15 @@
 // at most one Direct3D error box, texture records that agree with what the
 // loads returned, and a frame drawn after the fault whenever the device lives;
 // a clean session afterwards draws the reference frame again.
+#include "fault_sweep.h"
 #include "plugin_fixture.h"
 #include "test_bitmap.h"
 
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 
 namespace {
-
-const std::set<std::string>& CallsWithOutputs()
-{
-    static const std::set<std::string> names = {
-        "Direct3DCreate9", "CreateDevice", "CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer",
-        "CreateRenderTarget", "CreateOffscreenPlainSurface", "GetSurfaceLevel", "LockRect", "Lock", "GetLevelDesc",
-        "GetDesc", "GetDeviceCaps", "GetDirect3D", "GetDisplayMode", "GetAdapterDisplayMode",
-        "GetCreationParameters", "GetRenderTarget", "GetBackBuffer", "GetDepthStencilSurface", "GetTexture",
-        "GetDevice", "QueryInterface", "GetContainer", "GetViewport", "GetRenderState", "GetDeviceCaps",
-        "GetAdapterIdentifier", "GetRasterStatus",
-    };
-    return names;
-}
-
-std::string ShortName(const std::string& method)
-{
-    const size_t colons = method.rfind("::");
-    return colons == std::string::npos ? method : method.substr(colons + 2);
-}
-
-std::vector<HRESULT> FailureCodes(const std::string& method)
-{
-    std::vector<HRESULT> codes = {D3DERR_INVALIDCALL, D3DERR_NOTAVAILABLE, E_OUTOFMEMORY};
-    if (CallsWithOutputs().count(ShortName(method)) == 0) codes.push_back(S_FALSE);
-    return codes;
-}
-
-// Occurrence `k` of `method` in the log, or null.
-const D3DStandInCall* Occurrence(const std::vector<D3DStandInCall>& calls, const std::string& method, int k)
-{
-    for (const D3DStandInCall& call : calls) {
-        if (call.method == method && k-- == 0) return &call;
-    }
-    return nullptr;
-}
-
-// Unbinding (a null texture, stream or index buffer on stage or stream 0) is
-// a call the runtime cannot refuse; the plug-in's release order relies on it.
-bool IsUnbinding(const D3DStandInCall& call)
-{
-    const std::string name = ShortName(call.method);
-    return (name == "SetTexture" || name == "SetStreamSource" || name == "SetIndices") &&
-           call.text.find("null") != std::string::npos;
-}
-
-// The result of occurrence `k` of `method`, or 1 when the log has none.
-HRESULT ResultOf(const std::vector<D3DStandInCall>& calls, const std::string& method, int k)
-{
-    const D3DStandInCall* call = Occurrence(calls, method, k);
-    return call != nullptr ? call->result : 1;
-}
 
 // What one session left behind.
 struct Session {
@@ -204,11 +153,11 @@ TEST_F(PluginFaultSweep, EveryCallSiteOfASessionFailsCleanly)
     for (const auto& [method, count] : counts) {
         bool injectable = false;
         for (int k = 0; k < count; ++k) {
-            if (IsUnbinding(*Occurrence(referenceCalls, method, k))) {
+            if (IsUnbinding(*FindOccurrence(referenceCalls, method, k))) {
                 ++unbindings;
                 continue;
             }
-            for (HRESULT code : FailureCodes(method)) {
+            for (HRESULT code : SweepFailureCodes(method)) {
                 SCOPED_TRACE(method + " #" + std::to_string(k) + " fails with " + std::to_string(code));
                 Restart();
                 RecordCalls();
@@ -218,8 +167,8 @@ TEST_F(PluginFaultSweep, EveryCallSiteOfASessionFailsCleanly)
                 D3DStandInRecordCalls(false);
                 D3DStandInClearFaults();
                 ++runs;
-                if (ResultOf(calls, method, k) != code) {
-                    if (k == 0 && code == FailureCodes(method).front()) break;
+                if (ResultOfOccurrence(calls, method, k) != code) {
+                    if (k == 0 && code == SweepFailureCodes(method).front()) break;
                     continue;
                 }
                 injectable = true;

@@ -4,46 +4,18 @@
 // that call failing. Every run must end without a crash, with a failure code
 // or S_OK, with nothing stored on failure and no Direct3D object left alive;
 // the same case must succeed again once the fault is cleared.
+#include "fault_sweep.h"
 #include "texture_test_fixture.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 
 #include "filter/filter_flags.h"
 #include "texture/create_texture.h"
 
 namespace {
-
-// A call whose success hands something back through an out pointer never
-// answers S_FALSE; every other call may.
-const std::set<std::string>& CallsWithOutputs()
-{
-    static const std::set<std::string> names = {
-        "Direct3DCreate9", "CreateDevice", "CreateTexture", "CreateVolumeTexture", "CreateCubeTexture",
-        "CreateRenderTarget", "CreateOffscreenPlainSurface", "CreateDepthStencilSurface", "CreateVertexBuffer",
-        "CreateIndexBuffer", "GetSurfaceLevel", "GetVolumeLevel", "LockRect", "LockBox", "Lock", "GetLevelDesc",
-        "GetDesc", "GetDeviceCaps", "GetDirect3D", "GetDisplayMode", "GetAdapterDisplayMode", "GetCreationParameters",
-        "GetRenderTarget", "GetBackBuffer", "GetDepthStencilSurface", "GetTexture", "GetDevice", "QueryInterface",
-        "GetContainer", "GetViewport", "GetRenderState", "GetPaletteEntries",
-    };
-    return names;
-}
-
-std::string ShortName(const std::string& method)
-{
-    const size_t colons = method.rfind("::");
-    return colons == std::string::npos ? method : method.substr(colons + 2);
-}
-
-std::vector<HRESULT> FailureCodes(const std::string& method)
-{
-    std::vector<HRESULT> codes = {D3DERR_INVALIDCALL, D3DERR_NOTAVAILABLE, E_OUTOFMEMORY};
-    if (CallsWithOutputs().count(ShortName(method)) == 0) codes.push_back(S_FALSE);
-    return codes;
-}
 
 std::vector<uint8_t> CorpusFile(const char* relative)
 {
@@ -131,15 +103,6 @@ std::map<std::string, int> CountCalls(const std::vector<D3DStandInCall>& calls)
     return counts;
 }
 
-// The result of occurrence `k` of `method` in the log, or 1 when there is none.
-HRESULT ResultOf(const std::vector<D3DStandInCall>& calls, const std::string& method, int k)
-{
-    for (const D3DStandInCall& call : calls) {
-        if (call.method == method && k-- == 0) return call.result;
-    }
-    return 1;
-}
-
 class TextureFaultSweep : public TextureDeviceTest {
 protected:
     Outcome Run(const WorkloadCase& c)
@@ -175,7 +138,7 @@ TEST_F(TextureFaultSweep, EveryCallSiteFailsCleanly)
         for (const auto& [method, count] : counts) {
             bool injectable = false;
             for (int k = 0; k < count; ++k) {
-                for (HRESULT code : FailureCodes(method)) {
+                for (HRESULT code : SweepFailureCodes(method)) {
                     SCOPED_TRACE(method + " #" + std::to_string(k) + " fails with " + std::to_string(code));
                     D3DStandInClearCalls();
                     D3DStandInInjectFault(method.c_str(), code, 1, k);
@@ -183,9 +146,9 @@ TEST_F(TextureFaultSweep, EveryCallSiteFailsCleanly)
                     const std::vector<D3DStandInCall> calls = D3DStandInCalls();
                     D3DStandInClearFaults();
                     ++runs;
-                    if (ResultOf(calls, method, k) != code) {
+                    if (ResultOfOccurrence(calls, method, k) != code) {
                         // Calls without an HRESULT (AddRef, GetLevelCount) take no fault.
-                        if (k == 0 && code == FailureCodes(method).front()) break;
+                        if (k == 0 && code == SweepFailureCodes(method).front()) break;
                         continue;
                     }
                     injectable = true;
