@@ -47,6 +47,8 @@ bool RunRawCopy(FilterJob& job)
     RowCodec& s = job.source;
     d.ClearSrgb();
     s.ClearSrgb();
+    // An empty box moves nothing (and may come without memory).
+    if (d.Width() == 0 || d.Height() == 0 || d.Depth() == 0) return true;
     if (d.BytesPerPixel() != 0) {
         for (uint32_t z = 0; z < d.Depth(); ++z) {
             for (uint32_t y = 0; y < d.Height(); ++y) {

@@ -43,6 +43,11 @@ TEST(FilterHostileRegions, EmptyBoxWithoutMemoryIsNeverAddressed)
             if (fromEmpty == E_FAIL) {
                 EXPECT_EQ(full.bytes, before);
             }
+            // Both sides empty and alike: the raw copy moves nothing (or the
+            // region is refused where its pitch cannot hold a row).
+            SurfaceRegion alsoEmpty = empty;
+            const HRESULT bothEmpty = FilterRegion(alsoEmpty, empty, type);
+            EXPECT_TRUE(bothEmpty == S_OK || bothEmpty == E_FAIL) << bothEmpty;
         }
     }
 }
