@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,14 +49,7 @@ Device& TheDevice()
         auto* d = new Device;
         HWND window = StandInCreateWindow(32, 32);
         d->d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters;
-        std::memset(&parameters, 0, sizeof(parameters));
-        parameters.BackBufferWidth = 32;
-        parameters.BackBufferHeight = 32;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_COPY;
-        parameters.Windowed = TRUE;
+        D3DPRESENT_PARAMETERS parameters = D3DStandInWindowedParameters(32, 32);
         if (!d->d3d || d->d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
                                             D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &d->device) != D3D_OK) {
             std::fprintf(stderr, "fuzz_create_texture: no stand-in device\n");
