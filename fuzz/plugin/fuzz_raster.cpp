@@ -71,6 +71,8 @@ Host& TheHost()
         if (!mkdtemp(folder)) std::abort();
         g_iniPath = std::string(folder) + "/zot.ini";
         D3DStandInSetRendering(true);
+        // ASan catches a use after release here; every release frees at once.
+        D3DStandInSetReleasedShellLimit(0);
         h->window = StandInCreateWindow(kWidth, kHeight);
         h->zot = std::make_unique<tagZOT>();
         tagZOT* zot = h->zot.get();

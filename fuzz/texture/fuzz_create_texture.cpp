@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "filter/filter_flags.h"
+#include "imagefile/decoded_image.h"
 #include "pixel/pixel_format.h"
 #include "texture/create_texture.h"
 
@@ -26,10 +27,12 @@ constexpr uint32_t kSpecialCounts[] = {
     DEFAULT_VALUE, DEFAULT_EXACT, MATCH_FILE, 0, 1, 2, 3, 4, 5, 7, 8, 16, 33, 64, 255, 256,
     0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x10001, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFCu,
 };
-// Adapter size limits and the largest file; kept small so that an input
-// runs in milliseconds (the reader target covers large files).
-constexpr UINT kMaxSizes[] = {1, 2, 3, 4, 8, 16, 33, 64, 100, 256};
-constexpr size_t kMaxFileBytes = size_t{1} << 17;
+// Adapter size limits, the largest file and the largest image; kept small so
+// that an input runs in milliseconds (storing to a palette format searches
+// the palette per texel). The reader target covers large files.
+constexpr UINT kMaxSizes[] = {1, 2, 3, 4, 5, 8, 16, 33, 64};
+constexpr size_t kMaxFileBytes = size_t{1} << 16;
+constexpr uint64_t kMaxImageTexels = 128 * 128;
 constexpr DWORD kCapsBits[] = {
     D3DPTEXTURECAPS_POW2, D3DPTEXTURECAPS_SQUAREONLY, D3DPTEXTURECAPS_NONPOW2CONDITIONAL, D3DPTEXTURECAPS_ALPHA,
     D3DPTEXTURECAPS_MIPMAP, D3DPTEXTURECAPS_CUBEMAP, D3DPTEXTURECAPS_VOLUMEMAP, D3DPTEXTURECAPS_ALPHAPALETTE,
@@ -47,6 +50,8 @@ Device& TheDevice()
 {
     static Device* made = [] {
         auto* d = new Device;
+        // ASan catches a use after release here; every release frees at once.
+        D3DStandInSetReleasedShellLimit(0);
         HWND window = StandInCreateWindow(32, 32);
         d->d3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS parameters = D3DStandInWindowedParameters(32, 32);
@@ -145,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // texture tests refuse the impossible ones), so the fuzzer keeps them small.
     if (pool == D3DPOOL_SCRATCH) {
         for (uint32_t* size : {&width, &height}) {
-            if (*size > 1024 && *size < MATCH_FILE) *size = 1 + *size % 1024;
+            if (*size > 128 && *size < MATCH_FILE) *size = 1 + *size % 128;
         }
     }
     const uint32_t filter = ChooseFilter(in);
@@ -159,6 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     ImageInfo info{};
+    if (SUCCEEDED(ReadImageInfo(file.data(), static_cast<uint32_t>(file.size()), &info)) &&
+        uint64_t{info.Width} * info.Height * info.Depth > kMaxImageTexels) {
+        return 0;
+    }
+    info = ImageInfo{};
     PALETTEENTRY palette[256];
     // A failure must leave this alone.
     IDirect3DTexture9* const untouched = reinterpret_cast<IDirect3DTexture9*>(uintptr_t{0x10});

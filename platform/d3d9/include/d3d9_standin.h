@@ -116,6 +116,11 @@ struct D3DStandInLiveCounts {
 D3DStandInLiveCounts D3DStandInLiveObjects();
 // "d3d 1, devices 1, textures 3, surfaces 0, vertex buffers 1, index buffers 1"
 std::string D3DStandInDescribeLive();
+// A released object keeps its shell so that a later call on it aborts with a
+// message; the most recent `count` shells are kept (4096 by default), older
+// ones are freed. A sanitizer build that catches a use after free by itself
+// sets 0, so that every release frees at once.
+void D3DStandInSetReleasedShellLimit(size_t count);
 
 // --- Read-back ----------------------------------------------------------------------
 // A device's back buffer as 0x00RRGGBB words, or its depth buffer as 24-bit

@@ -13,6 +13,16 @@ struct Registry {
     LiveCountsByKind live;
     // Released shells, oldest first, with the function that deletes each.
     std::deque<std::pair<const void*, void (*)(const void*)>> zombies;
+    size_t zombieLimit = kDefaultZombieLimit;
+
+    void TrimZombies()
+    {
+        while (zombies.size() > zombieLimit) {
+            const auto oldest = zombies.front();
+            zombies.pop_front();
+            oldest.second(oldest.first);
+        }
+    }
 };
 
 Registry& TheRegistry()
@@ -57,11 +67,14 @@ void ObjectCore::Kill(const void* shell, void (*deleter)(const void*))
     if (m_kind != ObjectKind::Part) --registry.live.counts[static_cast<int>(m_kind)];
     if (!deleter) return;
     registry.zombies.emplace_back(shell, deleter);
-    if (registry.zombies.size() > kMaxZombies) {
-        const auto oldest = registry.zombies.front();
-        registry.zombies.pop_front();
-        oldest.second(oldest.first);
-    }
+    registry.TrimZombies();
+}
+
+void SetZombieLimit(size_t limit)
+{
+    Registry& registry = TheRegistry();
+    registry.zombieLimit = limit;
+    registry.TrimZombies();
 }
 
 LiveCountsByKind LiveCounts() { return TheRegistry().live; }

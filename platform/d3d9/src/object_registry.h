@@ -2,7 +2,7 @@
 // the software device. An object whose count reaches zero frees what it owns
 // but keeps its shell, so that any later call on it can abort with a message
 // naming the interface and the method instead of touching freed memory. The
-// most recent kMaxZombies shells are kept; older ones are deleted, so that
+// most recent shells (a limit, 4096 by default) are kept; older ones are deleted, so that
 // long benchmark runs do not grow without bound.
 #pragma once
 
@@ -58,7 +58,10 @@ private:
     bool m_alive = true;
 };
 
-constexpr size_t kMaxZombies = 4096;
+// How many released shells are kept (kDefaultZombieLimit unless set); a
+// lower limit frees the oldest at once.
+constexpr size_t kDefaultZombieLimit = 4096;
+void SetZombieLimit(size_t limit);
 
 // Deleter of a shell of type T, for ObjectCore::Kill.
 template <class T>

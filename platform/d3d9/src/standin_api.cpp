@@ -49,6 +49,8 @@ D3DStandInLiveCounts D3DStandInLiveObjects()
     return counts;
 }
 
+void D3DStandInSetReleasedShellLimit(size_t count) { d3d9standin::SetZombieLimit(count); }
+
 std::string D3DStandInDescribeLive()
 {
     const D3DStandInLiveCounts c = D3DStandInLiveObjects();
