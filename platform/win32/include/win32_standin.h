@@ -88,3 +88,29 @@ struct StandInExport {
 // GetModuleHandleA and LoadLibraryA then find it by name, case-insensitively.
 HMODULE StandInRegisterModule(const char* name, const StandInExport* exports);
 void StandInUnregisterModule(const char* name);
+
+// --- Fault injection and call log -------------------------------------------------
+// Makes the next `times` calls of the Win32 function `function` ("CreateFileA")
+// fail after `skip` calls that succeed; times -1 = every call from now on. A
+// failing call does nothing, sets `error` as the thread's last error and
+// returns its failure value: FALSE, NULL, INVALID_HANDLE_VALUE,
+// INVALID_FILE_SIZE, 0 from MessageBoxA (no box shown), `error` itself from
+// the registry calls, nDefault from GetPrivateProfileIntA. ReadFile and
+// WriteFile given ERROR_HANDLE_EOF instead succeed having moved half the bytes
+// asked for (a file cut short under the reader). Functions without a failure
+// convention (GetSystemInfo, IsProcessorFeaturePresent, the rectangle calls,
+// wsprintfA, GetLastError, SetLastError) and the calls that give a handle back
+// (GlobalFree, CloseHandle, FreeLibrary, RegCloseKey), which cannot be refused
+// for a valid handle, take no fault; they appear in the log all the same.
+void StandInInjectFault(const char* function, DWORD error, int times = 1, int skip = 0);
+void StandInClearFaults();
+
+// One Win32 call, in the order made, while recording is on.
+struct StandInCall {
+    std::string function;  // "CreateFileA"
+    bool failed = false;   // an injected fault made it fail
+    DWORD error = 0;       // the fault's code
+};
+void StandInRecordCalls(bool on);
+void StandInClearCalls();
+std::vector<StandInCall> StandInCalls();

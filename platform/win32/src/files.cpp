@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "call_faults.h"
+
 namespace {
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;
@@ -87,6 +89,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
                           LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                           DWORD dwFlagsAndAttributes, HANDLE hTemplateFile)
 {
+    DWORD fault = 0;
+    if (CallFails("CreateFileA", &fault)) {
+        return INVALID_HANDLE_VALUE;
+    }
     // Sharing, inheritance, attributes and templates have no meaning here.
     (void)dwShareMode;
     (void)lpSecurityAttributes;
@@ -141,6 +147,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
 {
+    DWORD fault = 0;
+    if (CallFails("GetFileSize", &fault)) {
+        return INVALID_FILE_SIZE;
+    }
     const int fd = DescriptorOf(hFile);
     struct stat info;
     if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -156,6 +166,15 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
                      LPOVERLAPPED lpOverlapped)
 {
+    // An injected ERROR_HANDLE_EOF reads half of what was asked for.
+    DWORD fault = 0;
+    if (CallFails("ReadFile", &fault)) {
+        if (fault != ERROR_HANDLE_EOF) {
+            if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+            return FALSE;
+        }
+        nNumberOfBytesToRead /= 2;
+    }
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
     const int fd = DescriptorOf(hFile);
     if (fd < 0) {
@@ -188,6 +207,15 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       LPOVERLAPPED lpOverlapped)
 {
+    // An injected ERROR_HANDLE_EOF writes half of what was asked for.
+    DWORD fault = 0;
+    if (CallFails("WriteFile", &fault)) {
+        if (fault != ERROR_HANDLE_EOF) {
+            if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+            return FALSE;
+        }
+        nNumberOfBytesToWrite /= 2;
+    }
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
     const int fd = DescriptorOf(hFile);
     if (fd < 0) {
@@ -217,6 +245,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
 
 BOOL WINAPI CloseHandle(HANDLE hObject)
 {
+    NoteCall("CloseHandle");
     FileObject* file = static_cast<FileObject*>(hObject);
     {
         FileTable& table = Files();

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 
+#include "call_faults.h"
+
 namespace {
 
 struct BlockTable {
@@ -28,6 +30,10 @@ extern "C" {
 
 HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
 {
+    DWORD fault = 0;
+    if (CallFails("GlobalAlloc", &fault)) {
+        return nullptr;
+    }
     // Movable blocks (handles that must be locked) are never asked for here.
     if (uFlags & ~static_cast<UINT>(GMEM_ZEROINIT)) {
         std::fprintf(stderr, "GlobalAlloc: unsupported flags 0x%x\n", uFlags);
@@ -49,6 +55,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
 
 HGLOBAL WINAPI GlobalFree(HGLOBAL hMem)
 {
+    NoteCall("GlobalFree");
     if (!hMem) return nullptr;
     {
         BlockTable& table = Blocks();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "call_faults.h"
 #include "event_observer.h"
 #include "text_util.h"
 
@@ -202,6 +203,10 @@ extern "C" {
 
 UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName)
 {
+    DWORD fault = 0;
+    if (CallFails("GetPrivateProfileIntA", &fault)) {
+        return static_cast<UINT>(nDefault);
+    }
     std::string value;
     {
         std::lock_guard<std::mutex> guard(IniLock());
@@ -223,6 +228,7 @@ UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefau
 DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
                                       DWORD nSize, LPCSTR lpFileName)
 {
+    NoteCall("GetPrivateProfileStringA");
     if (!lpReturnedString || nSize == 0) return 0;
     std::lock_guard<std::mutex> guard(IniLock());
     IniText ini;
@@ -333,7 +339,9 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPC
 
 BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
 {
-    const BOOL result = WriteProfileString(lpAppName, lpKeyName, lpString, lpFileName);
+    DWORD fault = 0;
+    const BOOL result =
+        CallFails("WritePrivateProfileStringA", &fault) ? FALSE : WriteProfileString(lpAppName, lpKeyName, lpString, lpFileName);
     StandInEvent event;
     event.kind = StandInEvent::Kind::IniWrite;
     event.file = lpFileName ? lpFileName : "";

@@ -1,5 +1,6 @@
 // Message boxes: nobody can press a button here, so every box is recorded for
 // the tests, printed as one line to standard error and answered with IDOK.
+#include "call_faults.h"
 #include "event_observer.h"
 
 #include <win32_standin.h>
@@ -24,6 +25,10 @@ MessageBoxLog& Log()
 
 extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
+    DWORD fault = 0;
+    if (CallFails("MessageBoxA", &fault)) {
+        return 0;
+    }
     // Windows shows "Error" as the caption when none is given.
     const char* caption = lpCaption ? lpCaption : "Error";
     const char* text = lpText ? lpText : "";

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 
+#include "call_faults.h"
 #include "text_util.h"
 
 namespace {
@@ -114,6 +115,10 @@ extern "C" {
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
 {
+    DWORD fault = 0;
+    if (CallFails("GetModuleHandleA", &fault)) {
+        return nullptr;
+    }
     ModuleTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     if (!lpModuleName) return ToHandle(&table.mainProgram);
@@ -124,6 +129,10 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
 
 HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
 {
+    DWORD fault = 0;
+    if (CallFails("LoadLibraryA", &fault)) {
+        return nullptr;
+    }
     if (!lpLibFileName || !*lpLibFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -180,6 +189,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
 
 BOOL WINAPI FreeLibrary(HMODULE hLibModule)
 {
+    NoteCall("FreeLibrary");
     ModuleTable& table = Table();
     void* unload = nullptr;
     {
@@ -205,6 +215,10 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule)
 
 FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 {
+    DWORD fault = 0;
+    if (CallFails("GetProcAddress", &fault)) {
+        return nullptr;
+    }
     ModuleTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     Module* module = FromHandle(table, hModule);

@@ -10,6 +10,8 @@
 #include <cpuid.h>
 #endif
 
+#include "call_faults.h"
+
 namespace {
 
 struct CpuidFacts {
@@ -89,6 +91,7 @@ extern "C" {
 
 void WINAPI GetSystemInfo(LPSYSTEM_INFO lpSystemInfo)
 {
+    NoteCall("GetSystemInfo");
     if (!lpSystemInfo) return;
     const StandInProcessor processor = CurrentProcessor();
     const CpuidFacts& facts = Cpuid();
@@ -118,6 +121,7 @@ void WINAPI GetSystemInfo(LPSYSTEM_INFO lpSystemInfo)
 
 BOOL WINAPI IsProcessorFeaturePresent(DWORD ProcessorFeature)
 {
+    NoteCall("IsProcessorFeaturePresent");
     if (ProcessorFeature >= 64) return FALSE;
     const StandInProcessor processor = CurrentProcessor();
     return (processor.featureMask >> ProcessorFeature) & 1 ? TRUE : FALSE;

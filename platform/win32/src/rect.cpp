@@ -2,10 +2,13 @@
 // rectangles (right <= left or bottom <= top).
 #include <windows.h>
 
+#include "call_faults.h"
+
 extern "C" {
 
 BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom)
 {
+    NoteCall("SetRect");
     if (!lprc) return FALSE;
     lprc->left = xLeft;
     lprc->top = yTop;
@@ -16,11 +19,13 @@ BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom)
 
 BOOL WINAPI SetRectEmpty(LPRECT lprc)
 {
+    NoteCall("SetRectEmpty");
     return SetRect(lprc, 0, 0, 0, 0);
 }
 
 BOOL WINAPI CopyRect(LPRECT lprcDst, const RECT* lprcSrc)
 {
+    NoteCall("CopyRect");
     if (!lprcDst || !lprcSrc) return FALSE;
     *lprcDst = *lprcSrc;
     return TRUE;
@@ -28,6 +33,7 @@ BOOL WINAPI CopyRect(LPRECT lprcDst, const RECT* lprcSrc)
 
 BOOL WINAPI OffsetRect(LPRECT lprc, int dx, int dy)
 {
+    NoteCall("OffsetRect");
     if (!lprc) return FALSE;
     lprc->left += dx;
     lprc->right += dx;
@@ -38,12 +44,14 @@ BOOL WINAPI OffsetRect(LPRECT lprc, int dx, int dy)
 
 BOOL WINAPI IsRectEmpty(const RECT* lprc)
 {
+    NoteCall("IsRectEmpty");
     if (!lprc) return TRUE;
     return (lprc->right <= lprc->left || lprc->bottom <= lprc->top) ? TRUE : FALSE;
 }
 
 BOOL WINAPI IntersectRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2)
 {
+    NoteCall("IntersectRect");
     if (!lprcDst) return FALSE;
     if (!lprcSrc1 || !lprcSrc2) {
         SetRectEmpty(lprcDst);
@@ -66,6 +74,7 @@ BOOL WINAPI IntersectRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprc
 
 BOOL WINAPI EqualRect(const RECT* lprc1, const RECT* lprc2)
 {
+    NoteCall("EqualRect");
     if (!lprc1 || !lprc2) return FALSE;
     return (lprc1->left == lprc2->left && lprc1->top == lprc2->top && lprc1->right == lprc2->right &&
             lprc1->bottom == lprc2->bottom)

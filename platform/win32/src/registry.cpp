@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "call_faults.h"
 #include "text_util.h"
 
 namespace {
@@ -109,6 +110,11 @@ extern "C" {
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult)
 {
+    DWORD fault = 0;
+    if (CallFails("RegOpenKeyExA", &fault)) {
+        if (phkResult) *phkResult = nullptr;
+        return static_cast<LSTATUS>(fault);
+    }
     (void)ulOptions;
     (void)samDesired;
     if (!phkResult) return ERROR_INVALID_PARAMETER;
@@ -128,6 +134,10 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM
 LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                                 LPDWORD lpcbData)
 {
+    DWORD fault = 0;
+    if (CallFails("RegQueryValueExA", &fault)) {
+        return static_cast<LSTATUS>(fault);
+    }
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     RegistryStore& store = Store();
     std::lock_guard<std::mutex> guard(store.lock);
@@ -156,6 +166,7 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
 
 LSTATUS WINAPI RegCloseKey(HKEY hKey)
 {
+    NoteCall("RegCloseKey");
     if (IsPredefinedRoot(hKey)) return ERROR_SUCCESS;
     RegistryStore& store = Store();
     std::lock_guard<std::mutex> guard(store.lock);

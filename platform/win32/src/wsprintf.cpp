@@ -13,6 +13,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "call_faults.h"
+
 namespace {
 
 constexpr size_t kMaxOutput = 1024;  // bytes, including the terminating NUL
@@ -94,6 +96,7 @@ void EmitWide(Output& out, const Spec& spec, const uint16_t* text)
 
 extern "C" int __cdecl wsprintfA(LPSTR buffer, LPCSTR format, ...)
 {
+    NoteCall("wsprintfA");
     if (!buffer) return 0;
     Output out(buffer);
     if (!format) return out.Finish();
