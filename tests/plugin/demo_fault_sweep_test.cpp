@@ -1,8 +1,8 @@
 // Fault-injection sweep over zothost's demo scene played through the plug-in's
 // entry points (linked in, as the plug-in tests link them): START, both views,
 // the generated textures, the eight frames with their refresh and device loss,
-// and the end. The session runs once with the call log on to list the
-// Direct3D call sites it reaches, then once per (call site, occurrence,
+// and the end. The session runs once with the call logs on to list the
+// Direct3D and Win32 call sites it reaches, then once per (call site, occurrence,
 // failure code) with exactly that call failing, drawn small and without
 // pixels to keep the sweep fast. Every run must end with nothing alive, at
 // most one Direct3D error box, texture records that agree with their kept
@@ -14,6 +14,7 @@
 #include "host/zot_host.h"
 #include "plugin/entry_points.h"
 #include "plugin/plugin_state.h"
+#include "pixel/debug_mute.h"
 
 #include <d3d9_standin.h>
 #include <win32_standin.h>
@@ -21,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <unistd.h>
 
 namespace {
@@ -131,70 +131,43 @@ protected:
 TEST_F(DemoFaultSweep, EveryCallSiteOfTheDemoFailsCleanly)
 {
     const int blocks = StandInLiveGlobalBlockCount();
-    D3DStandInClearCalls();
-    D3DStandInRecordCalls(true);
-    const Session reference = RunSession();
-    D3DStandInRecordCalls(false);
-    const std::vector<D3DStandInCall> referenceCalls = D3DStandInCalls();
-    ASSERT_TRUE(reference.started);
-    ASSERT_TRUE(reference.lastFrameDrawn);
-    ASSERT_EQ(reference.errorBoxes, 0);
+    Session session;
+    ResetDebugMuteForTesting();
+    const RecordedCalls reference = RecordCalls([&] { session = RunSession(); });
+    const Session clean = session;
+    ASSERT_TRUE(clean.started);
+    ASSERT_TRUE(clean.lastFrameDrawn);
+    ASSERT_EQ(clean.errorBoxes, 0);
     ASSERT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
-    std::map<std::string, int> counts;
-    for (const D3DStandInCall& call : referenceCalls) ++counts[call.method];
 
-    std::map<std::string, bool> sites;
-    int runs = 0;
-    int unbindings = 0;
-    for (const auto& [method, count] : counts) {
-        bool injectable = false;
-        for (int k = 0; k < count; ++k) {
-            if (IsUnbinding(*FindOccurrence(referenceCalls, method, k))) {
-                ++unbindings;
-                continue;
-            }
-            for (HRESULT code : SweepFailureCodes(method)) {
-                SCOPED_TRACE(method + " #" + std::to_string(k) + " fails with " + std::to_string(code));
-                D3DStandInSetRendering(false);
-                D3DStandInClearCalls();
-                D3DStandInRecordCalls(true);
-                D3DStandInInjectFault(method.c_str(), code, 1, k);
-                const Session faulted = RunSession();
-                D3DStandInRecordCalls(false);
-                D3DStandInClearFaults();
-                D3DStandInSetRendering(true);
-                ++runs;
-                const std::vector<D3DStandInCall> calls = D3DStandInCalls();
-                const D3DStandInCall* hit = FindOccurrence(calls, method, k);
-                if (hit == nullptr || hit->result != code) {
-                    if (k == 0 && code == SweepFailureCodes(method).front()) break;
-                    continue;
-                }
-                injectable = true;
-                EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
-                EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);
-                EXPECT_LE(faulted.errorBoxes, 1);
-                EXPECT_TRUE(faulted.recordsConsistent);
-                if (faulted.deviceAlive) {
-                    EXPECT_TRUE(faulted.lastFrameDrawn) << "the frame after the fault";
-                }
-            }
-            if (!injectable && k == 0) break;
-        }
-        sites[method] = injectable;
-        if (!injectable) continue;
-        // Once per call site: the next clean session draws as before.
-        const Session again = RunSession();
-        EXPECT_EQ(again.errorBoxes, 0) << method;
-        EXPECT_TRUE(again.frame.values == reference.frame.values) << "the session after faults of " << method;
+    SweepWorkload workload;
+    // The debug switch is looked up once per process; forgetting it lets
+    // every session reach those Win32 calls.
+    workload.prepare = [] { ResetDebugMuteForTesting(); };
+    workload.run = [&] {
+        D3DStandInSetRendering(false);
+        session = RunSession();
+        D3DStandInSetRendering(true);
+    };
+    workload.checkFaulted = [&](const std::string&) {
         EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
-    }
-
-    std::printf("demo fault sweep: %d runs over %zu call sites (%d unbinding calls left alone)\n", runs,
-                sites.size(), unbindings);
-    for (const auto& [method, injectable] : sites) {
-        std::printf("  %-48s %s\n", method.c_str(), injectable ? "failed at every occurrence" : "takes no fault");
-    }
+        EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);
+        EXPECT_LE(session.errorBoxes, 1);
+        EXPECT_TRUE(session.recordsConsistent);
+        if (session.deviceAlive) {
+            EXPECT_TRUE(session.lastFrameDrawn) << "the frame after the fault";
+        }
+    };
+    // Once per call site: the next clean session draws as before.
+    workload.afterSite = [&](const std::string& site) {
+        const Session again = RunSession();
+        EXPECT_EQ(again.errorBoxes, 0) << site;
+        EXPECT_TRUE(again.frame.values == clean.frame.values) << "the session after faults of " << site;
+        EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
+    };
+    SweepReport report;
+    SweepCallSites(reference, workload, &report);
+    report.Print("demo fault sweep");
 }
 
 }  // namespace

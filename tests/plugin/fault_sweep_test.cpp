@@ -2,7 +2,7 @@
 // host drives it: START, view 0, two textures, a frame of textured, coloured
 // and translucent cells, a device loss (RESTART 0 then 1), a second frame,
 // the textures deleted, the view released and END. The session runs once with
-// the call log on to list the Direct3D call sites it reaches, then once per
+// the call logs on to list the Direct3D and Win32 call sites it reaches, then once per
 // (call site, occurrence, failure code) with exactly that call failing. Each
 // run must end without a crash, with no Direct3D object or global block left,
 // at most one Direct3D error box, texture records that agree with what the
@@ -12,9 +12,10 @@
 #include "plugin_fixture.h"
 #include "test_bitmap.h"
 
+#include "pixel/debug_mute.h"
+
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 namespace {
 
@@ -136,70 +137,48 @@ TEST_F(PluginFaultSweep, EveryCallSiteOfASessionFailsCleanly)
 {
     WriteFiles();
     const int blocks = StandInLiveGlobalBlockCount();
-    RecordCalls();
-    const Session reference = RunSession();
-    D3DStandInRecordCalls(false);
-    ASSERT_EQ(reference.loads, (std::vector<int>{1, 1}));
-    ASSERT_TRUE(reference.lastFrameDrawn);
-    ASSERT_EQ(reference.errorBoxes, 0);
-    ASSERT_GT(reference.frame.width, 0);
-    std::map<std::string, int> counts;
-    for (const D3DStandInCall& call : D3DStandInCalls()) ++counts[call.method];
+    Session session;
+    ResetDebugMuteForTesting();
+    const RecordedCalls reference = ::RecordCalls([&] { session = RunSession(); });
+    const Session clean = session;
+    ASSERT_EQ(clean.loads, (std::vector<int>{1, 1}));
+    ASSERT_TRUE(clean.lastFrameDrawn);
+    ASSERT_EQ(clean.errorBoxes, 0);
+    ASSERT_GT(clean.frame.width, 0);
 
-    const std::vector<D3DStandInCall> referenceCalls = D3DStandInCalls();
-    std::map<std::string, bool> sites;
-    int runs = 0;
-    int unbindings = 0;
-    for (const auto& [method, count] : counts) {
-        bool injectable = false;
-        for (int k = 0; k < count; ++k) {
-            if (IsUnbinding(*FindOccurrence(referenceCalls, method, k))) {
-                ++unbindings;
-                continue;
-            }
-            for (HRESULT code : SweepFailureCodes(method)) {
-                SCOPED_TRACE(method + " #" + std::to_string(k) + " fails with " + std::to_string(code));
-                Restart();
-                RecordCalls();
-                D3DStandInInjectFault(method.c_str(), code, 1, k);
-                const Session faulted = RunSession();
-                const std::vector<D3DStandInCall> calls = D3DStandInCalls();
-                D3DStandInRecordCalls(false);
-                D3DStandInClearFaults();
-                ++runs;
-                if (ResultOfOccurrence(calls, method, k) != code) {
-                    if (k == 0 && code == SweepFailureCodes(method).front()) break;
-                    continue;
-                }
-                injectable = true;
-                EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
-                EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);
-                EXPECT_LE(faulted.errorBoxes, 1);
-                EXPECT_TRUE(faulted.recordsConsistent);
-                if (faulted.deviceAlive) {
-                    EXPECT_TRUE(faulted.lastFrameDrawn) << "the frame after the fault";
-                }
-
-                Restart();
-                const Session again = RunSession();
-                EXPECT_EQ(again.loads, reference.loads);
-                EXPECT_EQ(again.errorBoxes, 0);
-                EXPECT_TRUE(again.frame.values == reference.frame.values) << "the next session draws as before";
-                EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
-            }
-            if (!injectable && k == 0) break;
+    SweepWorkload workload;
+    workload.prepare = [&] {
+        Restart();
+        // The debug switch is looked up once per process; forgetting it lets
+        // every session reach those Win32 calls.
+        ResetDebugMuteForTesting();
+    };
+    workload.run = [&] { session = RunSession(); };
+    workload.checkFaulted = [&](const std::string&) {
+        EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
+        EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);
+        EXPECT_LE(session.errorBoxes, 1);
+        EXPECT_TRUE(session.recordsConsistent);
+        if (session.deviceAlive) {
+            EXPECT_TRUE(session.lastFrameDrawn) << "the frame after the fault";
         }
-        sites[method] = injectable;
-    }
 
-    std::printf("plug-in fault sweep: %d runs over %zu call sites (%d unbinding calls left alone)\n", runs,
-                sites.size(), unbindings);
-    for (const auto& [method, injectable] : sites) {
-        std::printf("  %-48s %s\n", method.c_str(), injectable ? "failed at every occurrence" : "takes no fault");
-    }
+        Restart();
+        const Session again = RunSession();
+        EXPECT_EQ(again.loads, clean.loads);
+        EXPECT_EQ(again.errorBoxes, 0);
+        EXPECT_TRUE(again.frame.values == clean.frame.values) << "the next session draws as before";
+        EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
+    };
+    SweepReport report;
+    SweepCallSites(reference, workload, &report);
+
+    report.Print("plug-in fault sweep");
     for (const char* expected : {"IDirect3D9::CreateDevice", "IDirect3DDevice9::Present",
-                                 "IDirect3DDevice9::CreateTexture", "IDirect3DVertexBuffer9::Lock"}) {
-        EXPECT_TRUE(sites.count(expected) && sites[expected]) << expected;
+                                 "IDirect3DDevice9::CreateTexture", "IDirect3DVertexBuffer9::Lock",
+                                 "win32 CreateFileA", "win32 ReadFile", "win32 GlobalAlloc",
+                                 "win32 GetProcAddress"}) {
+        EXPECT_TRUE(report.Injectable(expected)) << expected;
     }
 }
 

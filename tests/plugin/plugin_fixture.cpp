@@ -75,6 +75,7 @@ void PluginTest::TearDown()
     // Every test leaves no Direct3D object behind.
     EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
     D3DStandInReset();
+    StandInClearFaults();
     StandInClearMessageBoxes();
 }
 

@@ -209,6 +209,20 @@ TEST_F(PresentationTest, FailedPresentIsReportedOnceAndFlipStillAdvances)
     EXPECT_EQ(g_pluginState.errorCount, 2);
 }
 
+TEST_F(PresentationTest, ABoxThatCannotBeShownChangesNothingElse)
+{
+    StartWithViewZero(4);
+    D3DStandInInjectFault("IDirect3DDevice9::Present", D3DERR_DEVICELOST, 1);
+    StandInInjectFault("MessageBoxA", ERROR_NOT_ENOUGH_MEMORY, 1);
+    EXPECT_EQ(ACC_FLIP(Zot(), 0), 1);
+    EXPECT_EQ(m_zot->views[0].flipParity, 1);
+    EXPECT_TRUE(StandInMessageBoxes().empty());
+    EXPECT_EQ(g_pluginState.errorCount, 1);
+    EXPECT_EQ(ACC_FLIP(Zot(), 0), 1);
+    EXPECT_EQ(m_zot->views[0].flipParity, 0);
+    EXPECT_EQ(g_pluginState.errorCount, 1);
+}
+
 TEST_F(PresentationTest, PositivePresentResultIsAFailure)
 {
     StartWithViewZero(4);

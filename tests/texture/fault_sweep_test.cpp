@@ -1,6 +1,6 @@
 // Fault-injection sweep over a CreateTextureFromImageMemory workload: each
-// case runs once with the call log on to find the Direct3D call sites it
-// reaches, then once per (call site, occurrence, failure code) with exactly
+// case runs once with the call logs on to find the Direct3D and Win32 call
+// sites it reaches, then once per (call site, occurrence, failure code) with exactly
 // that call failing. Every run must end without a crash, with a failure code
 // or S_OK, with nothing stored on failure and no Direct3D object left alive;
 // the same case must succeed again once the fault is cleared.
@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <map>
 
 #include "filter/filter_flags.h"
+#include "pixel/debug_mute.h"
 #include "texture/create_texture.h"
 
 namespace {
@@ -95,18 +95,13 @@ struct Outcome {
     bool stored;  // the texture pointer was written
 };
 
-// What one method did in a run: its calls in order.
-std::map<std::string, int> CountCalls(const std::vector<D3DStandInCall>& calls)
-{
-    std::map<std::string, int> counts;
-    for (const D3DStandInCall& call : calls) ++counts[call.method];
-    return counts;
-}
-
 class TextureFaultSweep : public TextureDeviceTest {
 protected:
     Outcome Run(const WorkloadCase& c)
     {
+        // The debug switch is looked up once per process; forgetting it lets
+        // every run reach those Win32 calls.
+        ResetDebugMuteForTesting();
         EXPECT_TRUE(D3DStandInUseProfile(c.profile)) << c.profile;
         const std::vector<uint8_t> file = c.file();
         IDirect3DTexture9* const untouched = reinterpret_cast<IDirect3DTexture9*>(uintptr_t{0x40});
@@ -125,61 +120,37 @@ protected:
 TEST_F(TextureFaultSweep, EveryCallSiteFailsCleanly)
 {
     const int baseline = D3DStandInLiveObjects().Total();
-    std::map<std::string, bool> sites;  // method -> a fault could be injected
-    int runs = 0;
+    SweepReport report;
     for (const WorkloadCase& c : kWorkload) {
         SCOPED_TRACE(c.name);
-        D3DStandInRecordCalls(true);
-        D3DStandInClearCalls();
-        const Outcome clean = Run(c);
-        ASSERT_EQ(clean.result, S_OK) << "the workload case must succeed without faults";
-        const std::map<std::string, int> counts = CountCalls(D3DStandInCalls());
+        Outcome outcome{};
+        const RecordedCalls reference = RecordCalls([&] { outcome = Run(c); });
+        ASSERT_EQ(outcome.result, S_OK) << "the workload case must succeed without faults";
 
-        for (const auto& [method, count] : counts) {
-            bool injectable = false;
-            for (int k = 0; k < count; ++k) {
-                for (HRESULT code : SweepFailureCodes(method)) {
-                    SCOPED_TRACE(method + " #" + std::to_string(k) + " fails with " + std::to_string(code));
-                    D3DStandInClearCalls();
-                    D3DStandInInjectFault(method.c_str(), code, 1, k);
-                    const Outcome faulted = Run(c);
-                    const std::vector<D3DStandInCall> calls = D3DStandInCalls();
-                    D3DStandInClearFaults();
-                    ++runs;
-                    if (ResultOfOccurrence(calls, method, k) != code) {
-                        // Calls without an HRESULT (AddRef, GetLevelCount) take no fault.
-                        if (k == 0 && code == SweepFailureCodes(method).front()) break;
-                        continue;
-                    }
-                    injectable = true;
-                    EXPECT_TRUE(faulted.result == S_OK || FAILED(faulted.result))
-                        << "result 0x" << std::hex << faulted.result;
-                    if (FAILED(faulted.result)) {
-                        EXPECT_FALSE(faulted.stored) << "a failure stored a texture";
-                    } else {
-                        EXPECT_TRUE(faulted.stored) << "a success without a texture";
-                    }
-                    EXPECT_EQ(D3DStandInLiveObjects().Total(), baseline) << D3DStandInDescribeLive();
-
-                    const Outcome again = Run(c);
-                    EXPECT_EQ(again.result, S_OK) << "the next call after the fault";
-                    EXPECT_EQ(D3DStandInLiveObjects().Total(), baseline) << D3DStandInDescribeLive();
-                }
-                if (!injectable) break;
+        SweepWorkload workload;
+        workload.run = [&] { outcome = Run(c); };
+        workload.checkFaulted = [&](const std::string&) {
+            EXPECT_TRUE(outcome.result == S_OK || FAILED(outcome.result)) << "result 0x" << std::hex << outcome.result;
+            if (FAILED(outcome.result)) {
+                EXPECT_FALSE(outcome.stored) << "a failure stored a texture";
+            } else {
+                EXPECT_TRUE(outcome.stored) << "a success without a texture";
             }
-            sites[method] = sites[method] || injectable;
-        }
-        D3DStandInRecordCalls(false);
+            EXPECT_EQ(D3DStandInLiveObjects().Total(), baseline) << D3DStandInDescribeLive();
+
+            const Outcome again = Run(c);
+            EXPECT_EQ(again.result, S_OK) << "the next call after the fault";
+            EXPECT_EQ(D3DStandInLiveObjects().Total(), baseline) << D3DStandInDescribeLive();
+        };
+        SweepCallSites(reference, workload, &report);
     }
 
     // The list of call sites, so that a new one shows up in the log.
-    std::printf("fault sweep: %d runs over %zu call sites\n", runs, sites.size());
-    for (const auto& [method, injectable] : sites) {
-        std::printf("  %-44s %s\n", method.c_str(), injectable ? "failed at every occurrence" : "takes no fault");
-    }
-    EXPECT_TRUE(sites.count("IDirect3DDevice9::CreateTexture") && sites["IDirect3DDevice9::CreateTexture"]);
-    EXPECT_TRUE(sites.count("IDirect3DSurface9::LockRect") || sites.count("IDirect3DTexture9::LockRect"));
-    EXPECT_TRUE(sites.count("IDirect3DDevice9::UpdateTexture") && sites["IDirect3DDevice9::UpdateTexture"]);
+    report.Print("texture fault sweep");
+    EXPECT_TRUE(report.Injectable("IDirect3DDevice9::CreateTexture"));
+    EXPECT_TRUE(report.sites.count("IDirect3DSurface9::LockRect") || report.sites.count("IDirect3DTexture9::LockRect"));
+    EXPECT_TRUE(report.Injectable("IDirect3DDevice9::UpdateTexture"));
+    EXPECT_TRUE(report.Injectable("win32 GetProcAddress"));
 }
 
 }  // namespace
