@@ -30,9 +30,9 @@ constexpr uint32_t kSpecialCounts[] = {
 // Adapter size limits, the largest file and the largest image; kept small so
 // that an input runs in milliseconds (storing to a palette format searches
 // the palette per texel). The reader target covers large files.
-constexpr UINT kMaxSizes[] = {1, 2, 3, 4, 5, 8, 16, 33, 64};
+constexpr UINT kMaxSizes[] = {1, 2, 3, 4, 5, 7, 8, 16, 17, 33};
 constexpr size_t kMaxFileBytes = size_t{1} << 16;
-constexpr uint64_t kMaxImageTexels = 128 * 128;
+constexpr uint64_t kMaxImageTexels = 64 * 64;
 constexpr DWORD kCapsBits[] = {
     D3DPTEXTURECAPS_POW2, D3DPTEXTURECAPS_SQUAREONLY, D3DPTEXTURECAPS_NONPOW2CONDITIONAL, D3DPTEXTURECAPS_ALPHA,
     D3DPTEXTURECAPS_MIPMAP, D3DPTEXTURECAPS_CUBEMAP, D3DPTEXTURECAPS_VOLUMEMAP, D3DPTEXTURECAPS_ALPHAPALETTE,
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // texture tests refuse the impossible ones), so the fuzzer keeps them small.
     if (pool == D3DPOOL_SCRATCH) {
         for (uint32_t* size : {&width, &height}) {
-            if (*size > 128 && *size < MATCH_FILE) *size = 1 + *size % 128;
+            if (*size > 64 && *size < MATCH_FILE) *size = 1 + *size % 64;
         }
     }
     const uint32_t filter = ChooseFilter(in);
