@@ -69,6 +69,18 @@ case "$cmd" in
     ensure_packages $BASE_PACKAGES $M32_PACKAGES
     build build-m32 -DCMAKE_TOOLCHAIN_FILE=cmake/m32.cmake -DMORVELAN_BENCH=OFF
     (cd build-m32 && ctest --output-on-failure -j "$JOBS" -L m32 "$@")
+    # The 32-bit and the 64-bit build draw the demo's frames byte for byte alike.
+    build build
+    frames=$(mktemp -d)
+    ./build/host/zothost --out "$frames/64" >/dev/null
+    qemu-i386 -L / ./build-m32/host/zothost --out "$frames/32" >/dev/null
+    if ! diff -r "$frames/64" "$frames/32" >/dev/null; then
+      echo "test32: the 32-bit demo frames differ from the 64-bit ones" >&2
+      rm -rf "$frames"
+      exit 1
+    fi
+    echo "test32: the 32-bit demo frames equal the 64-bit ones"
+    rm -rf "$frames"
     ;;
   sanitize)
     ensure_packages $BASE_PACKAGES
