@@ -9,6 +9,7 @@
 // images, and the last frame drawn when a device exists; the next clean
 // session draws the reference frame again.
 #include "fault_sweep.h"
+#include "swept_session.h"
 #include "host/demo_scene.h"
 #include "host/scene_player.h"
 #include "host/zot_host.h"
@@ -53,13 +54,8 @@ const PluginEntries& LinkedEntries()
     return entries;
 }
 
-struct Session {
+struct Session : SweptSession {
     bool started = false;
-    bool lastFrameDrawn = false;
-    bool deviceAlive = false;
-    bool recordsConsistent = true;
-    int errorBoxes = 0;
-    D3DStandInPlane frame;
 };
 
 class DemoFaultSweep : public ::testing::Test {
@@ -117,9 +113,7 @@ protected:
         for (size_t slot = 0; slot < m_scene.textures.size(); ++slot) {
             if (host->zot.textures[slot].texture != nullptr) s.recordsConsistent = false;
         }
-        for (const StandInMessageBox& box : StandInMessageBoxes()) {
-            if (box.caption == "Microsoft DirectX9") ++s.errorBoxes;
-        }
+        s.CountErrorBoxes();
         return s;
     }
 
@@ -150,13 +144,7 @@ TEST_F(DemoFaultSweep, EveryCallSiteOfTheDemoFailsCleanly)
         D3DStandInSetRendering(true);
     };
     workload.checkFaulted = [&](const std::string&) {
-        EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
-        EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);
-        EXPECT_LE(session.errorBoxes, 1);
-        EXPECT_TRUE(session.recordsConsistent);
-        if (session.deviceAlive) {
-            EXPECT_TRUE(session.lastFrameDrawn) << "the frame after the fault";
-        }
+        ExpectCleanAfterFault(session, blocks);
     };
     // Once per call site: the next clean session draws as before.
     workload.afterSite = [&](const std::string& site) {

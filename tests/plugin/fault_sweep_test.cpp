@@ -9,6 +9,7 @@
 // loads returned, and a frame drawn after the fault whenever the device lives;
 // a clean session afterwards draws the reference frame again.
 #include "fault_sweep.h"
+#include "swept_session.h"
 #include "plugin_fixture.h"
 #include "test_bitmap.h"
 
@@ -20,13 +21,8 @@
 namespace {
 
 // What one session left behind.
-struct Session {
-    std::vector<int> loads;       // ACC_LOADTEXTURE results
-    bool lastFrameDrawn = false;  // ACC_RASTER of the second frame returned 1
-    bool deviceAlive = false;     // a device existed for the second frame
-    bool recordsConsistent = true;
-    D3DStandInPlane frame;        // the back buffer after the second frame
-    int errorBoxes = 0;
+struct Session : SweptSession {
+    std::vector<int> loads;  // ACC_LOADTEXTURE results
 };
 
 class PluginFaultSweep : public PluginTest {
@@ -107,9 +103,7 @@ protected:
         s.recordsConsistent = s.recordsConsistent && textured.texture == nullptr && keyed.texture == nullptr;
         ACC_RELEASEVIEW(Zot(), 0);
         END(Zot());
-        for (const StandInMessageBox& box : StandInMessageBoxes()) {
-            if (box.caption == "Microsoft DirectX9") ++s.errorBoxes;
-        }
+        s.CountErrorBoxes();
         return s;
     }
 
@@ -155,13 +149,7 @@ TEST_F(PluginFaultSweep, EveryCallSiteOfASessionFailsCleanly)
     };
     workload.run = [&] { session = RunSession(); };
     workload.checkFaulted = [&](const std::string&) {
-        EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
-        EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);
-        EXPECT_LE(session.errorBoxes, 1);
-        EXPECT_TRUE(session.recordsConsistent);
-        if (session.deviceAlive) {
-            EXPECT_TRUE(session.lastFrameDrawn) << "the frame after the fault";
-        }
+        ExpectCleanAfterFault(session, blocks);
 
         Restart();
         const Session again = RunSession();
