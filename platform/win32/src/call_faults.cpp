@@ -3,7 +3,6 @@
 #include <win32_standin.h>
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,26 +59,23 @@ bool Log(const char* function, bool canFail, DWORD* error)
     CallFaults& the = TheFaults();
     if (!the.active.load(std::memory_order_relaxed)) return false;
     bool fails = false;
+    DWORD code = 0;
     {
         std::lock_guard<std::mutex> guard(the.lock);
-        DWORD code = 0;
         fails = canFail && Consume(the, function, &code);
         if (the.recording) the.calls.push_back(StandInCall{function, fails, code});
-        if (fails) *error = code;
     }
-    if (fails) SetLastError(*error);
-    return fails;
+    if (!fails) return false;
+    SetLastError(code);
+    if (error) *error = code;
+    return true;
 }
 
 }  // namespace
 
 bool CallFails(const char* function, DWORD* error) { return Log(function, true, error); }
 
-void NoteCall(const char* function)
-{
-    DWORD unused = 0;
-    Log(function, false, &unused);
-}
+void NoteCall(const char* function) { Log(function, false, nullptr); }
 
 void StandInInjectFault(const char* function, DWORD error, int times, int skip)
 {

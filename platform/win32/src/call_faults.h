@@ -6,8 +6,8 @@
 #include <windows.h>
 
 // Logs a call of `function` and answers whether an injected fault makes it
-// fail; then `*error` is the fault's code (also set as the last error).
-bool CallFails(const char* function, DWORD* error);
+// fail; then the fault's code is the last error, and `*error` too when given.
+bool CallFails(const char* function, DWORD* error = nullptr);
 
 // Logs a call of a function that cannot fail.
 void NoteCall(const char* function);

@@ -89,10 +89,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
                           LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                           DWORD dwFlagsAndAttributes, HANDLE hTemplateFile)
 {
-    DWORD fault = 0;
-    if (CallFails("CreateFileA", &fault)) {
-        return INVALID_HANDLE_VALUE;
-    }
+    if (CallFails("CreateFileA")) return INVALID_HANDLE_VALUE;
     // Sharing, inheritance, attributes and templates have no meaning here.
     (void)dwShareMode;
     (void)lpSecurityAttributes;
@@ -147,10 +144,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
 {
-    DWORD fault = 0;
-    if (CallFails("GetFileSize", &fault)) {
-        return INVALID_FILE_SIZE;
-    }
+    if (CallFails("GetFileSize")) return INVALID_FILE_SIZE;
     const int fd = DescriptorOf(hFile);
     struct stat info;
     if (fd < 0 || ::fstat(fd, &info) != 0) {

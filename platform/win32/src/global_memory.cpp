@@ -30,10 +30,7 @@ extern "C" {
 
 HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
 {
-    DWORD fault = 0;
-    if (CallFails("GlobalAlloc", &fault)) {
-        return nullptr;
-    }
+    if (CallFails("GlobalAlloc")) return nullptr;
     // Movable blocks (handles that must be locked) are never asked for here.
     if (uFlags & ~static_cast<UINT>(GMEM_ZEROINIT)) {
         std::fprintf(stderr, "GlobalAlloc: unsupported flags 0x%x\n", uFlags);

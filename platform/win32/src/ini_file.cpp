@@ -203,10 +203,7 @@ extern "C" {
 
 UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName)
 {
-    DWORD fault = 0;
-    if (CallFails("GetPrivateProfileIntA", &fault)) {
-        return static_cast<UINT>(nDefault);
-    }
+    if (CallFails("GetPrivateProfileIntA")) return static_cast<UINT>(nDefault);
     std::string value;
     {
         std::lock_guard<std::mutex> guard(IniLock());
@@ -339,9 +336,8 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPC
 
 BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
 {
-    DWORD fault = 0;
     const BOOL result =
-        CallFails("WritePrivateProfileStringA", &fault) ? FALSE : WriteProfileString(lpAppName, lpKeyName, lpString, lpFileName);
+        CallFails("WritePrivateProfileStringA") ? FALSE : WriteProfileString(lpAppName, lpKeyName, lpString, lpFileName);
     StandInEvent event;
     event.kind = StandInEvent::Kind::IniWrite;
     event.file = lpFileName ? lpFileName : "";

@@ -25,10 +25,7 @@ MessageBoxLog& Log()
 
 extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
-    DWORD fault = 0;
-    if (CallFails("MessageBoxA", &fault)) {
-        return 0;
-    }
+    if (CallFails("MessageBoxA")) return 0;
     // Windows shows "Error" as the caption when none is given.
     const char* caption = lpCaption ? lpCaption : "Error";
     const char* text = lpText ? lpText : "";

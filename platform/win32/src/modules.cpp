@@ -115,10 +115,7 @@ extern "C" {
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
 {
-    DWORD fault = 0;
-    if (CallFails("GetModuleHandleA", &fault)) {
-        return nullptr;
-    }
+    if (CallFails("GetModuleHandleA")) return nullptr;
     ModuleTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     if (!lpModuleName) return ToHandle(&table.mainProgram);
@@ -129,10 +126,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
 
 HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName)
 {
-    DWORD fault = 0;
-    if (CallFails("LoadLibraryA", &fault)) {
-        return nullptr;
-    }
+    if (CallFails("LoadLibraryA")) return nullptr;
     if (!lpLibFileName || !*lpLibFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -215,10 +209,7 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule)
 
 FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 {
-    DWORD fault = 0;
-    if (CallFails("GetProcAddress", &fault)) {
-        return nullptr;
-    }
+    if (CallFails("GetProcAddress")) return nullptr;
     ModuleTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     Module* module = FromHandle(table, hModule);

@@ -135,9 +135,7 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
                                 LPDWORD lpcbData)
 {
     DWORD fault = 0;
-    if (CallFails("RegQueryValueExA", &fault)) {
-        return static_cast<LSTATUS>(fault);
-    }
+    if (CallFails("RegQueryValueExA", &fault)) return static_cast<LSTATUS>(fault);
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     RegistryStore& store = Store();
     std::lock_guard<std::mutex> guard(store.lock);
