@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,16 +26,7 @@ public:
         D3DStandInSetRendering(false);
         m_window = StandInCreateWindow(640, 480);
         m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters;
-        std::memset(&parameters, 0, sizeof(parameters));
-        parameters.BackBufferWidth = 640;
-        parameters.BackBufferHeight = 480;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_COPY;
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
+        D3DPRESENT_PARAMETERS parameters = D3DStandInWindowedParameters(640, 480);
         m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device);
         const UINT vertexCount = static_cast<UINT>(3 * triangles);
         device->CreateVertexBuffer(vertexCount * 32, 0, 0x1C4, D3DPOOL_DEFAULT, &vertices, nullptr);

@@ -61,6 +61,17 @@ bool ParentExists(const char* path)
     return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// An injected fault of ReadFile or WriteFile: true when the call must fail;
+// ERROR_HANDLE_EOF instead halves `*bytes`, a transfer cut short.
+bool TransferFails(const char* function, DWORD* bytes)
+{
+    DWORD fault = 0;
+    if (!CallFails(function, &fault)) return false;
+    if (fault != ERROR_HANDLE_EOF) return true;
+    *bytes /= 2;
+    return false;
+}
+
 // Returns the descriptor behind an open handle, or -1.
 int DescriptorOf(HANDLE handle)
 {
@@ -160,16 +171,8 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
                      LPOVERLAPPED lpOverlapped)
 {
-    // An injected ERROR_HANDLE_EOF reads half of what was asked for.
-    DWORD fault = 0;
-    if (CallFails("ReadFile", &fault)) {
-        if (fault != ERROR_HANDLE_EOF) {
-            if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
-            return FALSE;
-        }
-        nNumberOfBytesToRead /= 2;
-    }
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+    if (TransferFails("ReadFile", &nNumberOfBytesToRead)) return FALSE;
     const int fd = DescriptorOf(hFile);
     if (fd < 0) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -201,16 +204,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       LPOVERLAPPED lpOverlapped)
 {
-    // An injected ERROR_HANDLE_EOF writes half of what was asked for.
-    DWORD fault = 0;
-    if (CallFails("WriteFile", &fault)) {
-        if (fault != ERROR_HANDLE_EOF) {
-            if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-            return FALSE;
-        }
-        nNumberOfBytesToWrite /= 2;
-    }
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+    if (TransferFails("WriteFile", &nNumberOfBytesToWrite)) return FALSE;
     const int fd = DescriptorOf(hFile);
     if (fd < 0) {
         SetLastError(ERROR_INVALID_HANDLE);
