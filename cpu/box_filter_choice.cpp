@@ -79,7 +79,7 @@ void BoxFilter32PlainWithoutAlpha(uint8_t* destination, const uint8_t* row0, con
 // One destination pixel per step in 16-bit lanes: add the four source pixels
 // and the rounding 2, shift right by 2, pack back to bytes.
 __attribute__((target("mmx"))) static void MmxRows(uint8_t* destination, const uint8_t* row0, const uint8_t* row1,
-                                                    uint32_t width)
+                                                   uint32_t width)
 {
     const __m64 zero = _mm_setzero_si64();
     const __m64 two = _mm_set1_pi16(2);

@@ -31,10 +31,8 @@ constexpr auto StubFor()
 }
 
 constexpr MathDispatchTable kStubs = {
-    StubFor<&MathDispatchTable::Float32To16Array>(),
-    StubFor<&MathDispatchTable::Float16To32Array>(),
-    StubFor<&MathDispatchTable::Vec2Normalize>(),
-    StubFor<&MathDispatchTable::Vec3Normalize>(),
+    StubFor<&MathDispatchTable::Float32To16Array>(), StubFor<&MathDispatchTable::Float16To32Array>(),
+    StubFor<&MathDispatchTable::Vec2Normalize>(),    StubFor<&MathDispatchTable::Vec3Normalize>(),
     StubFor<&MathDispatchTable::Vec4Normalize>(),
 };
 

@@ -121,11 +121,7 @@ Vector4* PlainVec4Normalize(Vector4* out, const Vector4* in)
 }
 
 constexpr MathDispatchTable kPlain = {
-    PlainFloat32To16Array,
-    PlainFloat16To32Array,
-    PlainVec2Normalize,
-    PlainVec3Normalize,
-    PlainVec4Normalize,
+    PlainFloat32To16Array, PlainFloat16To32Array, PlainVec2Normalize, PlainVec3Normalize, PlainVec4Normalize,
 };
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace {
 // The formats whose 2:1 box runs on packed codes.
 constexpr uint32_t kFastPathFormats[] = {
     D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8, D3DFMT_X8R8G8B8, D3DFMT_X8B8G8R8, D3DFMT_R5G6B5,
-    D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_R3G3B2,  D3DFMT_A8,
-    D3DFMT_L8,       D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4, D3DFMT_A8L8,    D3DFMT_A4L4,
+    D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_R3G3B2,   D3DFMT_A8,
+    D3DFMT_L8,       D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4, D3DFMT_A8L8,     D3DFMT_A4L4,
 };
 
 bool IsFastPathFormat(uint32_t format)
@@ -83,8 +83,8 @@ void AverageFieldsRow(uint8_t* destination, const uint8_t* row0, const uint8_t* 
         uint32_t out = 0;
         for (uint32_t f = 0; f < fields.Count; ++f) {
             const uint32_t shift = fields.Shift[f], mask = fields.Mask[f];
-            const uint32_t sum = ((a >> shift) & mask) + ((b >> shift) & mask) + ((c >> shift) & mask) +
-                                 ((d >> shift) & mask) + 2u;
+            const uint32_t sum =
+                ((a >> shift) & mask) + ((b >> shift) & mask) + ((c >> shift) & mask) + ((d >> shift) & mask) + 2u;
             out |= ((sum >> 2) & mask) << shift;
         }
         WriteCode<Bytes>(destination + Bytes * size_t(j), out);

@@ -13,8 +13,14 @@ bool HalvesOrKeepsOne(uint32_t destinationSize, uint32_t sourceSize)
 }
 
 // Source columns (rows) 2i and 2i + 1, or 0 twice for a 1-pixel source.
-inline uint32_t FirstOfPair(uint32_t i, uint32_t sourceSize) { return sourceSize == 1 ? 0 : 2 * i; }
-inline uint32_t SecondOfPair(uint32_t i, uint32_t sourceSize) { return sourceSize == 1 ? 0 : 2 * i + 1; }
+inline uint32_t FirstOfPair(uint32_t i, uint32_t sourceSize)
+{
+    return sourceSize == 1 ? 0 : 2 * i;
+}
+inline uint32_t SecondOfPair(uint32_t i, uint32_t sourceSize)
+{
+    return sourceSize == 1 ? 0 : 2 * i + 1;
+}
 
 // Loads the two source rows of destination row i of slice z; the second
 // points at the first when the source is one row high.

@@ -16,11 +16,26 @@
 struct ColorVec {
     __m128 v;
 };
-inline ColorVec LoadColor(const FloatColor& c) { return ColorVec{_mm_loadu_ps(&c.R)}; }
-inline void StoreColor(FloatColor& c, ColorVec a) { _mm_storeu_ps(&c.R, a.v); }
-inline ColorVec ZeroColor() { return ColorVec{_mm_setzero_ps()}; }
-inline ColorVec Add(ColorVec a, ColorVec b) { return ColorVec{_mm_add_ps(a.v, b.v)}; }
-inline ColorVec Scale(ColorVec a, float s) { return ColorVec{_mm_mul_ps(a.v, _mm_set1_ps(s))}; }
+inline ColorVec LoadColor(const FloatColor& c)
+{
+    return ColorVec{_mm_loadu_ps(&c.R)};
+}
+inline void StoreColor(FloatColor& c, ColorVec a)
+{
+    _mm_storeu_ps(&c.R, a.v);
+}
+inline ColorVec ZeroColor()
+{
+    return ColorVec{_mm_setzero_ps()};
+}
+inline ColorVec Add(ColorVec a, ColorVec b)
+{
+    return ColorVec{_mm_add_ps(a.v, b.v)};
+}
+inline ColorVec Scale(ColorVec a, float s)
+{
+    return ColorVec{_mm_mul_ps(a.v, _mm_set1_ps(s))};
+}
 // max(v, low) then min(v, high) per channel; a NaN channel becomes low.
 inline ColorVec Clamp(ColorVec a, const FloatColor& low, const FloatColor& high)
 {
@@ -32,14 +47,26 @@ inline ColorVec Clamp(ColorVec a, const FloatColor& low, const FloatColor& high)
 struct ColorVec {
     FloatColor v;
 };
-inline ColorVec LoadColor(const FloatColor& c) { return ColorVec{c}; }
-inline void StoreColor(FloatColor& c, ColorVec a) { c = a.v; }
-inline ColorVec ZeroColor() { return ColorVec{FloatColor{0.0f, 0.0f, 0.0f, 0.0f}}; }
+inline ColorVec LoadColor(const FloatColor& c)
+{
+    return ColorVec{c};
+}
+inline void StoreColor(FloatColor& c, ColorVec a)
+{
+    c = a.v;
+}
+inline ColorVec ZeroColor()
+{
+    return ColorVec{FloatColor{0.0f, 0.0f, 0.0f, 0.0f}};
+}
 inline ColorVec Add(ColorVec a, ColorVec b)
 {
     return ColorVec{FloatColor{a.v.R + b.v.R, a.v.G + b.v.G, a.v.B + b.v.B, a.v.A + b.v.A}};
 }
-inline ColorVec Scale(ColorVec a, float s) { return ColorVec{FloatColor{a.v.R * s, a.v.G * s, a.v.B * s, a.v.A * s}}; }
+inline ColorVec Scale(ColorVec a, float s)
+{
+    return ColorVec{FloatColor{a.v.R * s, a.v.G * s, a.v.B * s, a.v.A * s}};
+}
 inline float ClampChannel(float v, float low, float high)
 {
     v = v > low ? v : low;

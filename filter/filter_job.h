@@ -22,9 +22,18 @@ struct FilterJob {
 };
 
 // Whether the axis mirrors (mirror bit set) or wraps.
-inline bool MirrorsU(uint32_t flags) { return (flags & FilterMirrorU) != 0; }
-inline bool MirrorsV(uint32_t flags) { return (flags & FilterMirrorV) != 0; }
-inline bool MirrorsW(uint32_t flags) { return (flags & FilterMirrorW) != 0; }
+inline bool MirrorsU(uint32_t flags)
+{
+    return (flags & FilterMirrorU) != 0;
+}
+inline bool MirrorsV(uint32_t flags)
+{
+    return (flags & FilterMirrorV) != 0;
+}
+inline bool MirrorsW(uint32_t flags)
+{
+    return (flags & FilterMirrorW) != 0;
+}
 
 // Pixel-for-pixel strategies gain nothing from gamma when both sides are
 // encoded alike: they drop it on both codecs.

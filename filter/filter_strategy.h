@@ -13,7 +13,7 @@ enum class FilterStrategy : uint32_t {
     NoneAccepted = 0,  // the call failed before or after trying them all
     RawCopy = 1,
     SameSize = 2,
-    NoScaling = 3,     // filter type FilterNone
+    NoScaling = 3,  // filter type FilterNone
     Point = 4,
     Box2D = 5,
     Box3D = 6,

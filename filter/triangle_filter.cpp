@@ -72,7 +72,8 @@ void GatherAdd(FloatColor* accumulator, const FloatColor* source, const ColumnGa
     const uint32_t* sourceColumn = gather.Source.get();
     for (uint32_t c = 0; c < columns; ++c) {
         ColorVec sum = LoadColor(accumulator[c]);
-        for (uint32_t e = start[c]; e < start[c + 1]; ++e) sum = AddScaled(sum, LoadColor(source[sourceColumn[e]]), weights[e]);
+        for (uint32_t e = start[c]; e < start[c + 1]; ++e)
+            sum = AddScaled(sum, LoadColor(source[sourceColumn[e]]), weights[e]);
         StoreColor(accumulator[c], sum);
     }
 }

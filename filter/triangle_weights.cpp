@@ -67,7 +67,7 @@ bool TriangleWeights::Build(uint32_t sourceSize, uint32_t destinationSize, AxisM
     if (!m_block || !m_subBlocks) return false;
 
     BlockWriter out(m_block.get(), capacity);
-    out.Put(0);  // total length, filled in at the end
+    out.Put(0);            // total length, filled in at the end
     uint32_t current = 0;  // carried from one source index to the next
     for (uint32_t j = 0; j < sourceSize; ++j) {
         const size_t subBlock = out.Size();

@@ -94,7 +94,10 @@ std::vector<uint8_t> EncodeBmp(const GeneratedImage& image)
 
 }  // namespace
 
-bool IsGeneratedImage(const std::string& name) { return Find(name) != nullptr; }
+bool IsGeneratedImage(const std::string& name)
+{
+    return Find(name) != nullptr;
+}
 
 std::string GeneratedImageNames()
 {

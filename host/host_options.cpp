@@ -59,12 +59,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
     app.add_option("--plugin", options->pluginPath);
     app.add_option("--device-loss", options->deviceLossFrame)->check(CLI::Range(0, 100000));
     std::string size;
-    app.add_option("--size", size)->check(
-        [](const std::string& text) {
-            int w = 0, h = 0;
-            return ParseSize(text, &w, &h) ? std::string() : std::string("--size wants WxH, each 1 to 4096");
-        },
-        "WxH");
+    app.add_option("--size", size)
+        ->check(
+            [](const std::string& text) {
+                int w = 0, h = 0;
+                return ParseSize(text, &w, &h) ? std::string() : std::string("--size wants WxH, each 1 to 4096");
+            },
+            "WxH");
     app.add_option("--trace", options->tracePath);
     app.add_option("--trace-summary", options->traceSummaryPath);
     app.add_option("--frame", options->summaryFrame)->check(CLI::Range(0, 100000));

@@ -12,10 +12,10 @@ struct HostOptions {
     bool framesGiven = false;
     std::string iniPath;  // empty: a fresh INI for the run
     std::string profile = "typical";
-    std::string scenePath;  // empty: the built-in demo scene
-    std::string pluginPath;  // empty: the build tree's libmorvelan.so, else next to zothost
+    std::string scenePath;     // empty: the built-in demo scene
+    std::string pluginPath;    // empty: the build tree's libmorvelan.so, else next to zothost
     int deviceLossFrame = -1;  // RESTART 0 then 1 before this frame; -1: none
-    int width = 320;  // the scene's `size` line unless --size is given
+    int width = 320;           // the scene's `size` line unless --size is given
     int height = 240;
     bool sizeGiven = false;
     std::string tracePath;         // --trace: write the trace here

@@ -152,7 +152,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!options.traceSummaryPath.empty()) {
-        if (PrintTraceSummary(options.traceSummaryPath, options.summaryFrame, stdout, &error, options.maxInputBytes)) return 0;
+        if (PrintTraceSummary(options.traceSummaryPath, options.summaryFrame, stdout, &error, options.maxInputBytes))
+            return 0;
         std::fprintf(stderr, "zothost: %s\n", error.c_str());
         return 1;
     }
@@ -235,9 +236,9 @@ int main(int argc, char** argv)
         playerOptions.log = stdout;
         ScenePlayer player(scene, host.get(), playerOptions);
 
-        std::printf("plug-in %s, INI %s, profile %s, scene %s, %dx%d, %d frames\n", pluginPath.c_str(),
-                    iniPath.c_str(), options.profile.c_str(),
-                    options.scenePath.empty() ? "(demo)" : options.scenePath.c_str(), width, height, frames);
+        std::printf("plug-in %s, INI %s, profile %s, scene %s, %dx%d, %d frames\n", pluginPath.c_str(), iniPath.c_str(),
+                    options.profile.c_str(), options.scenePath.empty() ? "(demo)" : options.scenePath.c_str(), width,
+                    height, frames);
         if (!player.ResolveGeneratedTextures(runFolder.Path(), &error)) {
             std::fprintf(stderr, "zothost: %s\n", error.c_str());
             exitCode = 1;

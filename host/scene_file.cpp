@@ -16,7 +16,10 @@ constexpr int kMaxIncludeDepth = 4;
 
 using Words = std::vector<std::string>;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // The words of [begin, end) before any '#', into *words (its storage is reused line after line).
 void SplitWords(const char* begin, const char* end, Words* words)
@@ -79,7 +82,10 @@ bool ToDouble(const std::string& text, double* value)
     return true;
 }
 
-std::string Quote(const std::string& word) { return QuoteStart(word); }
+std::string Quote(const std::string& word)
+{
+    return QuoteStart(word);
+}
 
 }  // namespace
 
@@ -125,8 +131,8 @@ private:
     Scene& m_scene;
     std::string m_error;
     bool m_replay = false;
-    bool m_inFrames = false;        // a `frame` line has been read
-    Scene m_base;                   // the state before frame 0, once m_inFrames
+    bool m_inFrames = false;  // a `frame` line has been read
+    Scene m_base;             // the state before frame 0, once m_inFrames
     std::vector<SceneFrame> m_frames;
     std::string m_frameText;
     SceneView* m_cellView = nullptr;  // the view of the cell whose corners are being read
@@ -261,8 +267,8 @@ bool SceneParser::TopLevel(const Words& words)
         if (words[2][0] == '@' && !IsGeneratedImage(words[2].substr(1)))
             return Fail("no generated image " + Quote(words[2]) + "; known: " + GeneratedImageNames());
         if (words[2] != "-")
-            texture.file = words[2][0] == '/' || words[2][0] == '@' || m_baseDir.empty() ? words[2]
-                                                                                       : m_baseDir + "/" + words[2];
+            texture.file =
+                words[2][0] == '/' || words[2][0] == '@' || m_baseDir.empty() ? words[2] : m_baseDir + "/" + words[2];
         if (texture.file.size() >= sizeof(tagZOTTEXTURE::fileName)) return Fail("texture file name too long");
         texture.blackTransparent = n == 4 ? 1 : 0;
         m_scene.textures.push_back(texture);

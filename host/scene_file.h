@@ -104,9 +104,9 @@ struct Scene {
     double depthFar = 1000.0;
     std::vector<SceneIniSetting> ini;
     std::vector<SceneTexture> textures;
-    std::vector<SceneView> views;  // ascending by index; view 0 always present
+    std::vector<SceneView> views;    // ascending by index; view 0 always present
     std::vector<SceneFrame> frames;  // ascending by frame
-    std::string frameText;  // the scene changes of the frame blocks
+    std::string frameText;           // the scene changes of the frame blocks
 
     // The view with `index`, or null.
     SceneView* FindView(int index);

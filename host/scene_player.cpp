@@ -37,13 +37,9 @@ std::string FileProblem(const std::string& path)
 }  // namespace
 
 ScenePlayer::ScenePlayer(const Scene& scene, HostRecord* host, const ScenePlayerOptions& options)
-    : m_scene(scene),
-      m_editor(&m_scene),
-      m_host(*host),
-      m_options(options),
+    : m_scene(scene), m_editor(&m_scene), m_host(*host), m_options(options),
       m_scale(ScaleOf(scene, options.width, options.height))
-{
-}
+{}
 
 void ScenePlayer::Log(const char* format, ...)
 {
@@ -80,7 +76,8 @@ bool ScenePlayer::LoadTexture(int index, std::string* error)
     // The reason: what is wrong with the file, else what the plug-in said, else its result.
     std::string reason = FileProblem(texture.file);
     const std::vector<StandInMessageBox> boxes = StandInMessageBoxes();
-    for (size_t i = boxesBefore; reason.empty() && i < boxes.size(); ++i) reason = "the plug-in said \"" + boxes[i].text + "\"";
+    for (size_t i = boxesBefore; reason.empty() && i < boxes.size(); ++i)
+        reason = "the plug-in said \"" + boxes[i].text + "\"";
     if (reason.empty()) reason = "ACC_LOADTEXTURE returned 0";
     *error = "texture " + texture.name + " (" + texture.file + ") was not loaded: " + reason;
     return false;
@@ -124,9 +121,11 @@ bool ScenePlayer::Call(const HostCall& call, std::string* error)
         const uint32_t flags = call.hasFlags ? call.flags : (view ? view->RasterFlags() : 0u);
         zot->cells = cells.empty() ? nullptr : cells.data();
         zot->cellCount = count;
-        const nlohmann::ordered_json args = {{"view", v}, {"flags", HexWord(flags)}, {"cellCount", count},
-                                            {"cells", cells.empty() ? 0 : cells.size()},
-                                            {"fogSwitch", JsonDouble(zot->fogSwitch)}};
+        const nlohmann::ordered_json args = {{"view", v},
+                                             {"flags", HexWord(flags)},
+                                             {"cellCount", count},
+                                             {"cells", cells.empty() ? 0 : cells.size()},
+                                             {"fogSwitch", JsonDouble(zot->fogSwitch)}};
         m_drawn += ReportedCall(m_host, "call", "ACC_RASTER", args, [&] { return entries.raster(zot, v, flags); });
         zot->cells = nullptr;
         zot->cellCount = 0;

@@ -262,18 +262,18 @@ const EnumName kResultNames[] = {
 
 // How one recorded argument is shown.
 enum class ArgKind : uint8_t {
-    Unsigned,        // a number
-    Signed,          // a number, sign-extended from 32 bits
-    Hex,             // flags and colours: "0x..."
-    Float,           // the bits of a 32-bit float
-    Pointer,         // objects, handles, out pointers
-    Rect,            // RECT*: present flag, then left, top, right, bottom
-    Point,           // POINT*: present flag, then x, y
-    Rects,           // D3DRECT* of the previous argument's count
-    Viewport,        // D3DVIEWPORT9*
-    Matrix,          // D3DMATRIX*
+    Unsigned,           // a number
+    Signed,             // a number, sign-extended from 32 bits
+    Hex,                // flags and colours: "0x..."
+    Float,              // the bits of a 32-bit float
+    Pointer,            // objects, handles, out pointers
+    Rect,               // RECT*: present flag, then left, top, right, bottom
+    Point,              // POINT*: present flag, then x, y
+    Rects,              // D3DRECT* of the previous argument's count
+    Viewport,           // D3DVIEWPORT9*
+    Matrix,             // D3DMATRIX*
     PresentParameters,  // D3DPRESENT_PARAMETERS*
-    Guid,            // REFIID: Data1
+    Guid,               // REFIID: Data1
     Format,
     Pool,
     ResourceType,
@@ -304,27 +304,42 @@ const std::vector<MethodParams>& MethodTable()
         {"Direct3DCreate9", {{"SDKVersion", K::Unsigned}}},
         {"IDirect3D9::GetAdapterDisplayMode", {{"Adapter", K::Unsigned}, {"pMode", K::Pointer}}},
         {"IDirect3D9::CheckDeviceFormat",
-         {{"Adapter", K::Unsigned}, {"DeviceType", K::DeviceType}, {"AdapterFormat", K::Format},
-          {"Usage", K::Hex}, {"RType", K::ResourceType}, {"CheckFormat", K::Format}}},
+         {{"Adapter", K::Unsigned},
+          {"DeviceType", K::DeviceType},
+          {"AdapterFormat", K::Format},
+          {"Usage", K::Hex},
+          {"RType", K::ResourceType},
+          {"CheckFormat", K::Format}}},
         {"IDirect3D9::GetDeviceCaps", {{"Adapter", K::Unsigned}, {"DeviceType", K::DeviceType}, {"pCaps", K::Pointer}}},
         {"IDirect3D9::CreateDevice",
-         {{"Adapter", K::Unsigned}, {"DeviceType", K::DeviceType}, {"hFocusWindow", K::Pointer},
-          {"BehaviorFlags", K::Hex}, {"pPresentationParameters", K::PresentParameters},
+         {{"Adapter", K::Unsigned},
+          {"DeviceType", K::DeviceType},
+          {"hFocusWindow", K::Pointer},
+          {"BehaviorFlags", K::Hex},
+          {"pPresentationParameters", K::PresentParameters},
           {"ppReturnedDeviceInterface", K::Pointer}}},
         {"IDirect3DDevice9::GetDirect3D", {{"ppD3D9", K::Pointer}}},
         {"IDirect3DDevice9::GetDeviceCaps", {{"pCaps", K::Pointer}}},
         {"IDirect3DDevice9::GetDisplayMode", {{"iSwapChain", K::Unsigned}, {"pMode", K::Pointer}}},
         {"IDirect3DDevice9::GetCreationParameters", {{"pParameters", K::Pointer}}},
         {"IDirect3DDevice9::Present",
-         {{"pSourceRect", K::Rect}, {"pDestRect", K::Rect}, {"hDestWindowOverride", K::Pointer},
+         {{"pSourceRect", K::Rect},
+          {"pDestRect", K::Rect},
+          {"hDestWindowOverride", K::Pointer},
           {"pDirtyRegion", K::Pointer}}},
         {"IDirect3DDevice9::GetBackBuffer",
-         {{"iSwapChain", K::Unsigned}, {"iBackBuffer", K::Unsigned}, {"Type", K::Unsigned},
+         {{"iSwapChain", K::Unsigned},
+          {"iBackBuffer", K::Unsigned},
+          {"Type", K::Unsigned},
           {"ppBackBuffer", K::Pointer}}},
         {"IDirect3DDevice9::GetRenderTarget", {{"RenderTargetIndex", K::Unsigned}, {"ppRenderTarget", K::Pointer}}},
         {"IDirect3DDevice9::GetDepthStencilSurface", {{"ppZStencilSurface", K::Pointer}}},
         {"IDirect3DDevice9::Clear",
-         {{"Count", K::Unsigned}, {"pRects", K::Rects}, {"Flags", K::Hex}, {"Color", K::Hex}, {"Z", K::Float},
+         {{"Count", K::Unsigned},
+          {"pRects", K::Rects},
+          {"Flags", K::Hex},
+          {"Color", K::Hex},
+          {"Z", K::Float},
           {"Stencil", K::Unsigned}}},
         {"IDirect3DDevice9::SetViewport", {{"pViewport", K::Viewport}}},
         {"IDirect3DDevice9::GetViewport", {{"pViewport", K::Pointer}}},
@@ -345,41 +360,79 @@ const std::vector<MethodParams>& MethodTable()
         {"IDirect3DDevice9::SetFVF", {{"FVF", K::Hex}}},
         {"IDirect3DDevice9::GetFVF", {{"pFVF", K::Pointer}}},
         {"IDirect3DDevice9::SetStreamSource",
-         {{"StreamNumber", K::Unsigned}, {"pStreamData", K::Pointer}, {"OffsetInBytes", K::Unsigned},
+         {{"StreamNumber", K::Unsigned},
+          {"pStreamData", K::Pointer},
+          {"OffsetInBytes", K::Unsigned},
           {"Stride", K::Unsigned}}},
         {"IDirect3DDevice9::SetIndices", {{"pIndexData", K::Pointer}}},
         {"IDirect3DDevice9::DrawPrimitive",
          {{"PrimitiveType", K::PrimitiveType}, {"StartVertex", K::Unsigned}, {"PrimitiveCount", K::Unsigned}}},
         {"IDirect3DDevice9::DrawIndexedPrimitive",
-         {{"PrimitiveType", K::PrimitiveType}, {"BaseVertexIndex", K::Signed}, {"MinVertexIndex", K::Unsigned},
-          {"NumVertices", K::Unsigned}, {"startIndex", K::Unsigned}, {"primCount", K::Unsigned}}},
+         {{"PrimitiveType", K::PrimitiveType},
+          {"BaseVertexIndex", K::Signed},
+          {"MinVertexIndex", K::Unsigned},
+          {"NumVertices", K::Unsigned},
+          {"startIndex", K::Unsigned},
+          {"primCount", K::Unsigned}}},
         {"IDirect3DDevice9::DrawPrimitiveUP",
-         {{"PrimitiveType", K::PrimitiveType}, {"PrimitiveCount", K::Unsigned},
-          {"pVertexStreamZeroData", K::Pointer}, {"VertexStreamZeroStride", K::Unsigned}}},
+         {{"PrimitiveType", K::PrimitiveType},
+          {"PrimitiveCount", K::Unsigned},
+          {"pVertexStreamZeroData", K::Pointer},
+          {"VertexStreamZeroStride", K::Unsigned}}},
         {"IDirect3DDevice9::CreateTexture",
-         {{"Width", K::Unsigned}, {"Height", K::Unsigned}, {"Levels", K::Unsigned}, {"Usage", K::Hex},
-          {"Format", K::Format}, {"Pool", K::Pool}, {"ppTexture", K::Pointer}, {"pSharedHandle", K::Pointer}}},
+         {{"Width", K::Unsigned},
+          {"Height", K::Unsigned},
+          {"Levels", K::Unsigned},
+          {"Usage", K::Hex},
+          {"Format", K::Format},
+          {"Pool", K::Pool},
+          {"ppTexture", K::Pointer},
+          {"pSharedHandle", K::Pointer}}},
         {"IDirect3DDevice9::CreateVolumeTexture",
-         {{"Width", K::Unsigned}, {"Height", K::Unsigned}, {"Depth", K::Unsigned}, {"Levels", K::Unsigned},
-          {"Usage", K::Hex}, {"Format", K::Format}, {"Pool", K::Pool}, {"ppVolumeTexture", K::Pointer},
+         {{"Width", K::Unsigned},
+          {"Height", K::Unsigned},
+          {"Depth", K::Unsigned},
+          {"Levels", K::Unsigned},
+          {"Usage", K::Hex},
+          {"Format", K::Format},
+          {"Pool", K::Pool},
+          {"ppVolumeTexture", K::Pointer},
           {"pSharedHandle", K::Pointer}}},
         {"IDirect3DDevice9::CreateVertexBuffer",
-         {{"Length", K::Unsigned}, {"Usage", K::Hex}, {"FVF", K::Hex}, {"Pool", K::Pool},
-          {"ppVertexBuffer", K::Pointer}, {"pSharedHandle", K::Pointer}}},
+         {{"Length", K::Unsigned},
+          {"Usage", K::Hex},
+          {"FVF", K::Hex},
+          {"Pool", K::Pool},
+          {"ppVertexBuffer", K::Pointer},
+          {"pSharedHandle", K::Pointer}}},
         {"IDirect3DDevice9::CreateIndexBuffer",
-         {{"Length", K::Unsigned}, {"Usage", K::Hex}, {"Format", K::Format}, {"Pool", K::Pool},
-          {"ppIndexBuffer", K::Pointer}, {"pSharedHandle", K::Pointer}}},
+         {{"Length", K::Unsigned},
+          {"Usage", K::Hex},
+          {"Format", K::Format},
+          {"Pool", K::Pool},
+          {"ppIndexBuffer", K::Pointer},
+          {"pSharedHandle", K::Pointer}}},
         {"IDirect3DDevice9::CreateRenderTarget",
-         {{"Width", K::Unsigned}, {"Height", K::Unsigned}, {"Format", K::Format}, {"MultiSample", K::Unsigned},
-          {"MultisampleQuality", K::Unsigned}, {"Lockable", K::Unsigned}, {"ppSurface", K::Pointer},
+         {{"Width", K::Unsigned},
+          {"Height", K::Unsigned},
+          {"Format", K::Format},
+          {"MultiSample", K::Unsigned},
+          {"MultisampleQuality", K::Unsigned},
+          {"Lockable", K::Unsigned},
+          {"ppSurface", K::Pointer},
           {"pSharedHandle", K::Pointer}}},
         {"IDirect3DDevice9::UpdateSurface",
-         {{"pSourceSurface", K::Pointer}, {"pSourceRect", K::Rect}, {"pDestinationSurface", K::Pointer},
+         {{"pSourceSurface", K::Pointer},
+          {"pSourceRect", K::Rect},
+          {"pDestinationSurface", K::Pointer},
           {"pDestPoint", K::Point}}},
         {"IDirect3DDevice9::UpdateTexture", {{"pSourceTexture", K::Pointer}, {"pDestinationTexture", K::Pointer}}},
         {"IDirect3DDevice9::StretchRect",
-         {{"pSourceSurface", K::Pointer}, {"pSourceRect", K::Rect}, {"pDestSurface", K::Pointer},
-          {"pDestRect", K::Rect}, {"Filter", K::Unsigned}}},
+         {{"pSourceSurface", K::Pointer},
+          {"pSourceRect", K::Rect},
+          {"pDestSurface", K::Pointer},
+          {"pDestRect", K::Rect},
+          {"Filter", K::Unsigned}}},
         {"IDirect3DSurface9::LockRect", {{"pLockedRect", K::Pointer}, {"pRect", K::Rect}, {"Flags", K::Hex}}},
         {"IDirect3DTexture9::LockRect",
          {{"Level", K::Unsigned}, {"pLockedRect", K::Pointer}, {"pRect", K::Rect}, {"Flags", K::Hex}}},
@@ -436,7 +489,10 @@ nlohmann::ordered_json FloatOf(uint64_t bits)
     return JsonDouble(value);
 }
 
-int64_t SignedOf(uint64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+int64_t SignedOf(uint64_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
 
 // Reads the recorded args in order; past the end it yields 0.
 class ArgCursor {
@@ -461,7 +517,9 @@ nlohmann::ordered_json Struct(ArgCursor& args, std::initializer_list<std::pair<c
         switch (field.second) {
         case K::Signed: object[field.first] = SignedOf(raw); break;
         case K::Float: object[field.first] = FloatOf(raw); break;
-        case K::Pointer: object[field.first] = raw ? nlohmann::ordered_json(HexText(raw)) : nlohmann::ordered_json(nullptr); break;
+        case K::Pointer:
+            object[field.first] = raw ? nlohmann::ordered_json(HexText(raw)) : nlohmann::ordered_json(nullptr);
+            break;
         case K::Format: object[field.first] = Named(kFormatNames, raw); break;
         case K::Hex: object[field.first] = HexText(raw); break;
         default: object[field.first] = raw; break;
@@ -495,8 +553,12 @@ nlohmann::ordered_json Argument(ArgCursor& args, ArgKind kind, uint64_t previous
         return rects;
     }
     case K::Viewport:
-        return Struct(args, {{"X", K::Unsigned}, {"Y", K::Unsigned}, {"Width", K::Unsigned}, {"Height", K::Unsigned},
-                             {"MinZ", K::Float}, {"MaxZ", K::Float}});
+        return Struct(args, {{"X", K::Unsigned},
+                             {"Y", K::Unsigned},
+                             {"Width", K::Unsigned},
+                             {"Height", K::Unsigned},
+                             {"MinZ", K::Float},
+                             {"MaxZ", K::Float}});
     case K::Matrix: {
         if (args.Next() == 0) return nullptr;
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -508,12 +570,19 @@ nlohmann::ordered_json Argument(ArgCursor& args, ArgKind kind, uint64_t previous
         return rows;
     }
     case K::PresentParameters:
-        return Struct(args, {{"BackBufferWidth", K::Unsigned}, {"BackBufferHeight", K::Unsigned},
-                             {"BackBufferFormat", K::Format}, {"BackBufferCount", K::Unsigned},
-                             {"MultiSampleType", K::Unsigned}, {"MultiSampleQuality", K::Unsigned},
-                             {"SwapEffect", K::Unsigned}, {"hDeviceWindow", K::Pointer}, {"Windowed", K::Unsigned},
-                             {"EnableAutoDepthStencil", K::Unsigned}, {"AutoDepthStencilFormat", K::Format},
-                             {"Flags", K::Hex}, {"FullScreen_RefreshRateInHz", K::Unsigned},
+        return Struct(args, {{"BackBufferWidth", K::Unsigned},
+                             {"BackBufferHeight", K::Unsigned},
+                             {"BackBufferFormat", K::Format},
+                             {"BackBufferCount", K::Unsigned},
+                             {"MultiSampleType", K::Unsigned},
+                             {"MultiSampleQuality", K::Unsigned},
+                             {"SwapEffect", K::Unsigned},
+                             {"hDeviceWindow", K::Pointer},
+                             {"Windowed", K::Unsigned},
+                             {"EnableAutoDepthStencil", K::Unsigned},
+                             {"AutoDepthStencilFormat", K::Format},
+                             {"Flags", K::Hex},
+                             {"FullScreen_RefreshRateInHz", K::Unsigned},
                              {"PresentationInterval", K::Hex}});
     case K::Guid: {
         char text[16];
@@ -563,8 +632,8 @@ nlohmann::ordered_json TraceArguments(const D3DStandInCall& call)
     }
     // Render states whose value is a float's bits show the float too.
     if (call.method == "IDirect3DDevice9::SetRenderState" && call.args.size() == 2) {
-        static const uint32_t kFloatStates[] = {D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGDENSITY, D3DRS_POINTSIZE,
-                                                D3DRS_DEPTHBIAS, D3DRS_SLOPESCALEDEPTHBIAS};
+        static const uint32_t kFloatStates[] = {D3DRS_FOGSTART,  D3DRS_FOGEND,    D3DRS_FOGDENSITY,
+                                                D3DRS_POINTSIZE, D3DRS_DEPTHBIAS, D3DRS_SLOPESCALEDEPTHBIAS};
         for (uint32_t state : kFloatStates)
             if (call.args[0] == state) object["Value"] = {{"value", call.args[1]}, {"float", FloatOf(call.args[1])}};
     }

@@ -16,8 +16,7 @@ namespace {
 std::string HexAddress(const void* pointer)
 {
     char text[24];
-    std::snprintf(text, sizeof(text), "0x%llX",
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer)));
+    std::snprintf(text, sizeof(text), "0x%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer)));
     return text;
 }
 
@@ -31,7 +30,10 @@ nlohmann::ordered_json Indices16(const std::vector<uint8_t>& bytes)
 
 }  // namespace
 
-TraceWriter::~TraceWriter() { Close(); }
+TraceWriter::~TraceWriter()
+{
+    Close();
+}
 
 bool TraceWriter::Open(const std::string& path, std::string* error)
 {
@@ -42,10 +44,10 @@ bool TraceWriter::Open(const std::string& path, std::string* error)
     }
     D3DStandInSetCallObserver([this](const D3DStandInCall& call) {
         nlohmann::ordered_json line = {{"event", "d3d"},
-                               {"method", call.method},
-                               {"args", TraceArguments(call)},
-                               {"result", TraceResult(call)},
-                               {"text", call.text}};
+                                       {"method", call.method},
+                                       {"args", TraceArguments(call)},
+                                       {"result", TraceResult(call)},
+                                       {"text", call.text}};
         if (!call.data.empty()) line["indices"] = Indices16(call.data);
         Write(std::move(line));
     });
@@ -104,7 +106,10 @@ void TraceWriter::Leave(const char* kind, const char* name, int result)
     Write({{"event", "leave"}, {"kind", kind}, {"name", name}, {"result", result}});
 }
 
-void TraceWriter::FrameBegin(int frame) { Write({{"event", "frame"}, {"frame", frame}}); }
+void TraceWriter::FrameBegin(int frame)
+{
+    Write({{"event", "frame"}, {"frame", frame}});
+}
 
 void TraceWriter::FrameEnd(int frame, const std::string& file)
 {
@@ -113,7 +118,10 @@ void TraceWriter::FrameEnd(int frame, const std::string& file)
     D3DStandInClearCalls();
 }
 
-void TraceWriter::Note(nlohmann::ordered_json object) { Write(std::move(object)); }
+void TraceWriter::Note(nlohmann::ordered_json object)
+{
+    Write(std::move(object));
+}
 
 namespace {
 
@@ -195,7 +203,8 @@ bool PrintTraceSummary(const std::string& path, int frame, std::FILE* out, std::
     while (lines.Next(maxLine, &line)) {
         ++number;
         if (line.size() > maxLine) {
-            *error = path + ": line " + std::to_string(number) + " is longer than " + std::to_string(maxLine) + " bytes";
+            *error =
+                path + ": line " + std::to_string(number) + " is longer than " + std::to_string(maxLine) + " bytes";
             return false;
         }
         const nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);

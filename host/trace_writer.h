@@ -49,5 +49,4 @@ private:
 // trace readably to `out`, one line each, indented by nesting. False with a
 // message for a file that cannot be read, a line longer than `maxLineBytes`
 // or a line that is not a trace event.
-bool PrintTraceSummary(const std::string& path, int frame, std::FILE* out, std::string* error,
-                       uint64_t maxLineBytes);
+bool PrintTraceSummary(const std::string& path, int frame, std::FILE* out, std::string* error, uint64_t maxLineBytes);

@@ -44,7 +44,9 @@ int ReloadTextureCallback(tagZOT* zot, tagZOTTEXTURE* texture)
 {
     HostRecord& host = HostOf(zot);
     ++host.reloadTextureCalls;
-    const nlohmann::ordered_json args = {{"slot", texture - zot->textures}, {"fileName", std::string(texture->fileName, strnlen(texture->fileName, sizeof(texture->fileName)))}};
+    const nlohmann::ordered_json args = {
+        {"slot", texture - zot->textures},
+        {"fileName", std::string(texture->fileName, strnlen(texture->fileName, sizeof(texture->fileName)))}};
     return ReportedCall(host, "callback", "reloadTextureProc", args, [&] {
         return ReportedCall(host, "call", "ACC_LOADTEXTURE", args,
                             [&] { return host.entries->loadTexture(zot, texture); });

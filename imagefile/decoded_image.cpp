@@ -327,7 +327,6 @@ HRESULT DecodedImage::ReadHdr(const void* data, uint32_t size)
     return ReadWithOneReader(this, ImageFileFormat::Hdr, data, size);
 }
 
-
 HRESULT ReadImageInfo(const void* data, uint32_t size, ImageInfo* info, ReadReport* report, const DecodeLimits* limits)
 {
     DecodedImage root;

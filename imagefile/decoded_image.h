@@ -68,9 +68,9 @@ public:
     // Number of nodes on this node's nextLevel chain, this one included.
     uint32_t LevelCount() const;
 
-    uint32_t format = 0;                     // D3DFORMAT or kFormatAL16 / kFormatR16
-    const void* pixels = nullptr;            // first byte of the top-left pixel of the first slice
-    const PALETTEENTRY* palette = nullptr;   // 256 entries, or null when not palettised
+    uint32_t format = 0;                    // D3DFORMAT or kFormatAL16 / kFormatR16
+    const void* pixels = nullptr;           // first byte of the top-left pixel of the first slice
+    const PALETTEENTRY* palette = nullptr;  // 256 entries, or null when not palettised
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t depth = 0;
@@ -80,14 +80,14 @@ public:
     uint32_t bottom = 0;
     uint32_t front = 0;
     uint32_t back = 0;
-    uint32_t rowPitch = 0;                   // bytes per row (per row of 4x4 blocks for DXT)
-    uint32_t slicePitch = 0;                 // bytes per slice; 0 where unset
-    uint32_t ownsPixels = 0;                 // nonzero: pixels freed with the node
-    uint32_t ownsPalette = 0;                // nonzero: palette freed with the node
-    uint32_t resourceType = 0;               // root only: D3DRTYPE_TEXTURE, _VOLUMETEXTURE or _CUBETEXTURE
-    uint32_t fileFormat = 0;                 // root only: ImageFileFormat of the reader
-    DecodedImage* nextLevel = nullptr;       // owned: next smaller level of this face
-    DecodedImage* nextFace = nullptr;        // owned, top-level nodes only: the next face
+    uint32_t rowPitch = 0;              // bytes per row (per row of 4x4 blocks for DXT)
+    uint32_t slicePitch = 0;            // bytes per slice; 0 where unset
+    uint32_t ownsPixels = 0;            // nonzero: pixels freed with the node
+    uint32_t ownsPalette = 0;           // nonzero: palette freed with the node
+    uint32_t resourceType = 0;          // root only: D3DRTYPE_TEXTURE, _VOLUMETEXTURE or _CUBETEXTURE
+    uint32_t fileFormat = 0;            // root only: ImageFileFormat of the reader
+    DecodedImage* nextLevel = nullptr;  // owned: next smaller level of this face
+    DecodedImage* nextFace = nullptr;   // owned, top-level nodes only: the next face
 };
 
 // Reads only the headers of `size` bytes at `data` and fills `info` exactly as

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-bool ReadHeaderLine(const uint8_t* data, uint32_t size, uint32_t pos, char (&line)[kHeaderLineCapacity],
-                    uint32_t* next)
+bool ReadHeaderLine(const uint8_t* data, uint32_t size, uint32_t pos, char (&line)[kHeaderLineCapacity], uint32_t* next)
 {
     if (pos >= size) {
         return false;

@@ -23,12 +23,12 @@ constexpr HRESULT ERR_UNRECOGNIZED_IMAGE = static_cast<HRESULT>(0x88760B59u);
 
 // Description of a decoded file, seven 32-bit fields in a fixed order.
 struct ImageInfo {
-    UINT Width;                       // top level, pixels
-    UINT Height;                      // top level, pixels
-    UINT Depth;                       // slices of the top level (1 unless a volume)
-    UINT MipLevels;                   // levels of the first face
-    D3DFORMAT Format;                 // decoded format through ToReportedFormat
-    D3DRESOURCETYPE ResourceType;     // texture, volume texture or cube texture
+    UINT Width;                         // top level, pixels
+    UINT Height;                        // top level, pixels
+    UINT Depth;                         // slices of the top level (1 unless a volume)
+    UINT MipLevels;                     // levels of the first face
+    D3DFORMAT Format;                   // decoded format through ToReportedFormat
+    D3DRESOURCETYPE ResourceType;       // texture, volume texture or cube texture
     ::ImageFileFormat ImageFileFormat;  // the container that accepted the data
 };
 

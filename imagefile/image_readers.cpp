@@ -6,14 +6,10 @@
 // header-only TGA and DIB checks last.
 // Columns: container, signature test, decoder.
 const ImageReader kImageReaders[kImageReaderCount] = {
-    {ImageFileFormat::Bmp, ProbeBmp, DecodeBmp},
-    {ImageFileFormat::Ppm, ProbePpm, DecodePpm},
-    {ImageFileFormat::Dds, ProbeDds, DecodeDds},
-    {ImageFileFormat::Jpg, ProbeJpeg, DecodeJpeg},
-    {ImageFileFormat::Png, ProbePng, DecodePng},
-    {ImageFileFormat::Pfm, ProbePfm, DecodePfm},
-    {ImageFileFormat::Hdr, ProbeHdr, DecodeHdr},
-    {ImageFileFormat::Tga, ProbeTga, DecodeTga},
+    {ImageFileFormat::Bmp, ProbeBmp, DecodeBmp}, {ImageFileFormat::Ppm, ProbePpm, DecodePpm},
+    {ImageFileFormat::Dds, ProbeDds, DecodeDds}, {ImageFileFormat::Jpg, ProbeJpeg, DecodeJpeg},
+    {ImageFileFormat::Png, ProbePng, DecodePng}, {ImageFileFormat::Pfm, ProbePfm, DecodePfm},
+    {ImageFileFormat::Hdr, ProbeHdr, DecodeHdr}, {ImageFileFormat::Tga, ProbeTga, DecodeTga},
     {ImageFileFormat::Dib, ProbeDib, DecodeDib},
 };
 

@@ -87,8 +87,7 @@ bool IsBitFields(uint32_t compression)
 ReadResult ParseDibHeader(ReadContext& context, const uint8_t* data, uint32_t size, uint32_t base, DibHeader* h)
 {
     if (size < 4) {
-        return context.Fail(ReadResult::Truncated, "header truncated (needs %u bytes, has %u)", base + 4,
-                            base + size);
+        return context.Fail(ReadResult::Truncated, "header truncated (needs %u bytes, has %u)", base + 4, base + size);
     }
     h->headerSize = LoadLe32(data);
     if (h->headerSize > size) {
@@ -139,7 +138,7 @@ ReadResult ParseDibHeader(ReadContext& context, const uint8_t* data, uint32_t si
 // One channel of the mask decoder: shift to bit 0, then scale to [0, 1].
 struct MaskChannel {
     uint32_t shift = 0;
-    uint32_t mask = 0;   // already shifted down
+    uint32_t mask = 0;  // already shifted down
     float scale = 0.0f;
     float constant = 1.0f;  // value used when the mask is 0
 };
@@ -179,8 +178,8 @@ void DecodeMaskRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t by
 // Run-length decoding of RLE8 and RLE4 into one index byte per pixel.
 // Positions are signed offsets into the output so that deltas can never form an
 // out-of-range pointer; every write is checked against [0, end).
-ReadResult DecodeRle(ReadContext& context, ByteReader& src, uint8_t* out, int64_t end, int64_t rowPitch,
-                     bool bottomUp, bool rle4)
+ReadResult DecodeRle(ReadContext& context, ByteReader& src, uint8_t* out, int64_t end, int64_t rowPitch, bool bottomUp,
+                     bool rle4)
 {
     int64_t rowStep = bottomUp ? -rowPitch : rowPitch;
     int64_t rowStart = bottomUp ? end - rowPitch : 0;
@@ -224,8 +223,8 @@ ReadResult DecodeRle(ReadContext& context, ByteReader& src, uint8_t* out, int64_
                 return context.Fail(ReadResult::Truncated, "run-length data truncated");
             }
             for (uint32_t i = 0; i < value; ++i) {
-                out[cursor + i] = rle4 ? static_cast<uint8_t>((i & 1) == 0 ? run[i / 2] >> 4 : run[i / 2] & 0xF)
-                                       : run[i];
+                out[cursor + i] =
+                    rle4 ? static_cast<uint8_t>((i & 1) == 0 ? run[i / 2] >> 4 : run[i / 2] & 0xF) : run[i];
             }
             cursor += value;
             // Absolute runs are padded to an even number of bytes; the padding
@@ -282,8 +281,8 @@ ReadResult ReadDibImage(ReadContext& context, DecodedImage* node, const uint8_t*
 
     // Choose the format.
     auto compression = static_cast<BmpCompression>(h.compression);
-    if (h.compression > 3 && !(h.compression == static_cast<uint32_t>(BmpCompression::AlphaBitFields) &&
-                               h.headerSize == kInfoHeaderBytes)) {
+    if (h.compression > 3 &&
+        !(h.compression == static_cast<uint32_t>(BmpCompression::AlphaBitFields) && h.headerSize == kInfoHeaderBytes)) {
         return context.Fail(ReadResult::Unsupported, "unsupported compression %u", h.compression);
     }
     D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -299,8 +298,8 @@ ReadResult ReadDibImage(ReadContext& context, DecodedImage* node, const uint8_t*
         // Masks after a 40-byte header describe every colour channel; a colour
         // that has no bits is refused rather than guessed.
         if (h.maskBytes != 0 && (h.redMask == 0 || h.greenMask == 0 || h.blueMask == 0)) {
-            return context.Fail(ReadResult::Bad, "bit-field mask of zero (red 0x%X, green 0x%X, blue 0x%X)",
-                                h.redMask, h.greenMask, h.blueMask);
+            return context.Fail(ReadResult::Bad, "bit-field mask of zero (red 0x%X, green 0x%X, blue 0x%X)", h.redMask,
+                                h.greenMask, h.blueMask);
         }
         for (const BitFieldFormat& row : kBitFieldFormats) {
             if (row.bitCount == h.bitCount && row.red == h.redMask && row.green == h.greenMask &&
@@ -318,20 +317,11 @@ ReadResult ReadDibImage(ReadContext& context, DecodedImage* node, const uint8_t*
         switch (h.bitCount) {
         case 1:
         case 4:
-        case 8:
-            format = D3DFMT_P8;
-            break;
-        case 16:
-            format = D3DFMT_X1R5G5B5;
-            break;
-        case 24:
-            format = D3DFMT_R8G8B8;
-            break;
-        case 32:
-            format = D3DFMT_X8R8G8B8;
-            break;
-        default:
-            return context.Fail(ReadResult::Unsupported, "unsupported bit count %u", h.bitCount);
+        case 8: format = D3DFMT_P8; break;
+        case 16: format = D3DFMT_X1R5G5B5; break;
+        case 24: format = D3DFMT_R8G8B8; break;
+        case 32: format = D3DFMT_X8R8G8B8; break;
+        default: return context.Fail(ReadResult::Unsupported, "unsupported bit count %u", h.bitCount);
         }
         // Runs are one index byte per pixel; they only make sense for the bit
         // count they were defined for, and never for top-down rows.
@@ -493,8 +483,8 @@ bool ProbeDib(const uint8_t* data, uint32_t size)
 ReadResult DecodeBmp(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
 {
     if (size < kFileHeaderBytes) {
-        return context.Fail(ReadResult::Truncated, "file header truncated (needs %u bytes, has %u)",
-                            kFileHeaderBytes, size);
+        return context.Fail(ReadResult::Truncated, "file header truncated (needs %u bytes, has %u)", kFileHeaderBytes,
+                            size);
     }
     uint32_t fileSize = LoadLe32(data + 2);
     if (fileSize > size) {

@@ -35,8 +35,7 @@ ReadResult ReadContext::CheckBudget(uint64_t width, uint64_t height, uint64_t de
         if (depth > 1) {
             return Fail(ReadResult::TooLarge, "too large (%llu x %llu x %llu texels, budget %llu)",
                         static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
-                        static_cast<unsigned long long>(depth),
-                        static_cast<unsigned long long>(m_limits.maxTexels));
+                        static_cast<unsigned long long>(depth), static_cast<unsigned long long>(m_limits.maxTexels));
         }
         return Fail(ReadResult::TooLarge, "too large (%llu x %llu texels, budget %llu)",
                     static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),

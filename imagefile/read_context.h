@@ -13,8 +13,7 @@ class ReadContext {
 public:
     explicit ReadContext(const DecodeLimits& limits, bool headerOnly = false)
         : m_limits(limits), m_headerOnly(headerOnly)
-    {
-    }
+    {}
 
     // Header-only reads stop once the ImageInfo fields are known: no pixel
     // buffer is allocated and no pixel data decoded.

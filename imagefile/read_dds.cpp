@@ -37,7 +37,6 @@ constexpr uint32_t kCompareGreen = 0xC4440;
 constexpr uint32_t kCompareBlue = 0xC4040;
 constexpr uint32_t kCompareAlpha = 0x80003;
 
-
 bool Matches(const DdsPixelFormat& row, const DdsPixelFormat& file)
 {
     uint32_t f = file.flags;
@@ -86,12 +85,8 @@ bool LevelLayout(uint32_t format, uint32_t bitsPerPixel, uint32_t w, uint32_t h,
     case D3DFMT_UYVY:
     case D3DFMT_YUY2:
     case D3DFMT_R8G8_B8G8:
-    case D3DFMT_G8R8_G8B8:
-        pitch = (uint64_t{w} + 1) / 2 * 4;
-        break;
-    default:
-        pitch = uint64_t{w} * (bitsPerPixel / 8);
-        break;
+    case D3DFMT_G8R8_G8B8: pitch = (uint64_t{w} + 1) / 2 * 4; break;
+    default: pitch = uint64_t{w} * (bitsPerPixel / 8); break;
     }
     uint64_t size = pitch * rows;
     if (pitch > UINT32_MAX || size > UINT32_MAX) {
@@ -168,7 +163,7 @@ ReadResult ReadDdsImage(ReadContext& context, DecodedImage* root, const uint8_t*
     if (LoadLe32(data + 76) != kPixelFormatSize) {
         return context.Fail(ReadResult::Unsupported, "pixel-format block of %u bytes", LoadLe32(data + 76));
     }
-    DdsPixelFormat file{LoadLe32(data + 80), LoadLe32(data + 84), LoadLe32(data + 88), LoadLe32(data + 92),
+    DdsPixelFormat file{LoadLe32(data + 80), LoadLe32(data + 84),  LoadLe32(data + 88), LoadLe32(data + 92),
                         LoadLe32(data + 96), LoadLe32(data + 100), LoadLe32(data + 104)};
     if ((file.flags & kFlagFourCC) != 0) {
         file.flags = kFlagFourCC;
@@ -199,17 +194,17 @@ ReadResult ReadDdsImage(ReadContext& context, DecodedImage* root, const uint8_t*
         if (match == nullptr) {
             if (file.flags == kFlagFourCC) {
                 const uint8_t* c = data + 84;
-                bool printable = c[0] >= 32 && c[0] < 127 && c[1] >= 32 && c[1] < 127 && c[2] >= 32 &&
-                                 c[2] < 127 && c[3] >= 32 && c[3] < 127;
+                bool printable = c[0] >= 32 && c[0] < 127 && c[1] >= 32 && c[1] < 127 && c[2] >= 32 && c[2] < 127 &&
+                                 c[3] >= 32 && c[3] < 127;
                 if (printable) {
-                    return context.Fail(ReadResult::Unsupported, "unsupported FourCC \"%c%c%c%c\"", c[0], c[1],
-                                        c[2], c[3]);
+                    return context.Fail(ReadResult::Unsupported, "unsupported FourCC \"%c%c%c%c\"", c[0], c[1], c[2],
+                                        c[3]);
                 }
                 return context.Fail(ReadResult::Unsupported, "unsupported FourCC %u", file.fourCC);
             }
             return context.Fail(ReadResult::Unsupported,
-                                "unsupported pixel format (flags 0x%X, %u bits, masks 0x%X 0x%X 0x%X 0x%X)",
-                                file.flags, file.bitCount, file.red, file.green, file.blue, file.alpha);
+                                "unsupported pixel format (flags 0x%X, %u bits, masks 0x%X 0x%X 0x%X 0x%X)", file.flags,
+                                file.bitCount, file.red, file.green, file.blue, file.alpha);
         }
         format = static_cast<uint32_t>(match->format);
     }
@@ -226,8 +221,7 @@ ReadResult ReadDdsImage(ReadContext& context, DecodedImage* root, const uint8_t*
     uint32_t topPitch = 0;
     uint32_t topSize = 0;
     bool topFits = LevelLayout(format, info.BitsPerPixel, width, height, &topPitch, &topSize);
-    ReadResult budget =
-        context.CheckBudget(width, height, depth, topFits ? uint64_t{topSize} * depth : UINT64_MAX);
+    ReadResult budget = context.CheckBudget(width, height, depth, topFits ? uint64_t{topSize} * depth : UINT64_MAX);
     if (budget != ReadResult::Ok) {
         return budget;
     }

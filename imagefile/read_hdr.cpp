@@ -35,7 +35,7 @@ void SkipBlanks(const uint8_t* data, uint32_t size, uint32_t* pos)
 
 // Where scanline `scan`, element `i` lands in the image, by the resolution line.
 struct Orientation {
-    bool scanAlongY = true;   // first axis is Y: scanlines are rows
+    bool scanAlongY = true;  // first axis is Y: scanlines are rows
     bool firstReversed = false;
     bool secondReversed = false;
     uint32_t width = 0;
@@ -182,9 +182,8 @@ ReadResult ReadHdrImage(ReadContext& context, DecodedImage* node, const uint8_t*
         if (MatchesAt(data, size, pos, kFormatKey, sizeof kFormatKey - 1)) {
             pos += sizeof kFormatKey - 1;
             SkipBlanks(data, size, &pos);
-            if (size - pos < kFormatNameLength + 1 ||
-                (std::memcmp(data + pos, kFormatRgbe, kFormatNameLength) != 0 &&
-                 std::memcmp(data + pos, kFormatXyze, kFormatNameLength) != 0)) {
+            if (size - pos < kFormatNameLength + 1 || (std::memcmp(data + pos, kFormatRgbe, kFormatNameLength) != 0 &&
+                                                       std::memcmp(data + pos, kFormatXyze, kFormatNameLength) != 0)) {
                 return context.Fail(ReadResult::Unsupported, "unsupported FORMAT= value");
             }
             pos += kFormatNameLength + 1;

@@ -117,8 +117,8 @@ void SkipInputData(j_decompress_ptr cinfo, long count)
         FillInputBuffer(cinfo);
     }
     // A skip past the end stops at the end; the next read gets the end marker.
-    size_t step = static_cast<size_t>(count) < src->pub.bytes_in_buffer ? static_cast<size_t>(count)
-                                                                          : src->pub.bytes_in_buffer;
+    size_t step =
+        static_cast<size_t>(count) < src->pub.bytes_in_buffer ? static_cast<size_t>(count) : src->pub.bytes_in_buffer;
     src->pub.next_input_byte += step;
     src->pub.bytes_in_buffer -= step;
 }
@@ -159,8 +159,7 @@ struct JpegReadState {
     JpegErrorManager err;
 };
 
-ReadResult ReadJpegImage(ReadContext& context, JpegReadState* s, DecodedImage* node, const uint8_t* data,
-                         uint32_t size)
+ReadResult ReadJpegImage(ReadContext& context, JpegReadState* s, DecodedImage* node, const uint8_t* data, uint32_t size)
 {
     if (setjmp(s->err.jump) != 0) {
         return s->err.failure;

@@ -24,7 +24,7 @@ constexpr uint64_t kDecodeRatio = 1032 * 16;
 constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
 // Five bytes per entry: the chunk name and a terminating zero.
 constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0"
-                                     "sCAL\0sPLT\0sTER\0tEXt\0tIME\0zTXt";
+                                      "sCAL\0sPLT\0sTER\0tEXt\0tIME\0zTXt";
 
 // Everything the reader and libpng's callbacks share. It lives in the frame
 // that calls the jumping part, so it is intact after a non-local jump.
@@ -85,24 +85,19 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 int ExpectedChannels(uint32_t format)
 {
     switch (format) {
-    case kFormatR16:
-        return 3;
+    case kFormatR16: return 3;
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
-    case D3DFMT_A16B16G16R16:
-        return 4;
+    case D3DFMT_A16B16G16R16: return 4;
     case D3DFMT_A8L8:
-    case kFormatAL16:
-        return 2;
-    default:
-        return 1;
+    case kFormatAL16: return 2;
+    default: return 1;
     }
 }
 
 // Builds the owned palette of a palette image: PLTE colours through the gamma
 // table, tRNS alphas, opaque white past the end of PLTE.
-ReadResult BuildPalette(ReadContext& context, DecodedImage* node, png_structp png, png_infop info,
-                        double fileGamma)
+ReadResult BuildPalette(ReadContext& context, DecodedImage* node, png_structp png, png_infop info, double fileGamma)
 {
     PALETTEENTRY* palette = node->AllocatePalette();
     if (palette == nullptr) {
@@ -131,8 +126,7 @@ ReadResult BuildPalette(ReadContext& context, DecodedImage* node, png_structp pn
     for (int i = 0; i < 256; ++i) {
         if (i < colourCount) {
             palette[i] = PALETTEENTRY{gammaTable[colours[i].red], gammaTable[colours[i].green],
-                                      gammaTable[colours[i].blue],
-                                      static_cast<BYTE>(i < alphaCount ? alphas[i] : 255)};
+                                      gammaTable[colours[i].blue], static_cast<BYTE>(i < alphaCount ? alphas[i] : 255)};
         } else {
             palette[i] = PALETTEENTRY{255, 255, 255, 255};
         }
@@ -171,26 +165,19 @@ ReadResult ReadPngImage(PngReadState* s, DecodedImage* node)
 
     uint32_t format = 0;
     switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY:
-        format = bitDepth == 16 ? uint32_t{D3DFMT_L16} : uint32_t{D3DFMT_L8};
-        break;
-    case PNG_COLOR_TYPE_RGB:
-        format = bitDepth == 16 ? kFormatR16 : uint32_t{D3DFMT_R8G8B8};
-        break;
+    case PNG_COLOR_TYPE_GRAY: format = bitDepth == 16 ? uint32_t{D3DFMT_L16} : uint32_t{D3DFMT_L8}; break;
+    case PNG_COLOR_TYPE_RGB: format = bitDepth == 16 ? kFormatR16 : uint32_t{D3DFMT_R8G8B8}; break;
     case PNG_COLOR_TYPE_PALETTE:
         if (bitDepth == 16) {
             return context.Fail(ReadResult::Bad, "palette image of 16 bits");
         }
         format = D3DFMT_P8;
         break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        format = bitDepth == 16 ? kFormatAL16 : uint32_t{D3DFMT_A8L8};
-        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: format = bitDepth == 16 ? kFormatAL16 : uint32_t{D3DFMT_A8L8}; break;
     case PNG_COLOR_TYPE_RGB_ALPHA:
         format = bitDepth == 16 ? uint32_t{D3DFMT_A16B16G16R16} : uint32_t{D3DFMT_A8R8G8B8};
         break;
-    default:
-        return context.Fail(ReadResult::Unsupported, "unsupported colour type %d", colourType);
+    default: return context.Fail(ReadResult::Unsupported, "unsupported colour type %d", colourType);
     }
     if (bitDepth == 16) {
         png_set_swap(png);

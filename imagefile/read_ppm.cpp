@@ -113,8 +113,7 @@ ReadResult ReadPpmImage(ReadContext& context, DecodedImage* node, const uint8_t*
     // bounded by what is left before anything is allocated.
     if (uint64_t{width} * height * 3 > size - tokens.Position()) {
         return context.Fail(ReadResult::Truncated, "pixel data truncated (needs at least %llu bytes, has %u)",
-                            static_cast<unsigned long long>(uint64_t{width} * height * 3 + tokens.Position()),
-                            size);
+                            static_cast<unsigned long long>(uint64_t{width} * height * 3 + tokens.Position()), size);
     }
     r = tokens.Next(&maximum);
     if (r != ReadResult::Ok) {

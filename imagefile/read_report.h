@@ -16,7 +16,7 @@ struct ReadReport {
     ReadResult result = ReadResult::Ok;
     bool recognised = false;
     ImageFileFormat container = ImageFileFormat::Bmp;
-    std::string reason;  // short text, e.g. "pixel data truncated (needs 4000 bytes, has 1200)"; empty when Ok
+    std::string reason;   // short text, e.g. "pixel data truncated (needs 4000 bytes, has 1200)"; empty when Ok
     std::string warning;  // when Ok: what the accepting reader noticed but decoded anyway, e.g. libjpeg's
                           // "Premature end of JPEG file" for a cut-off scan; usually empty
 };

@@ -20,15 +20,12 @@ enum class ReadResult : uint8_t {
 inline HRESULT ToHresult(ReadResult result)
 {
     switch (result) {
-    case ReadResult::Ok:
-        return S_OK;
-    case ReadResult::OutOfMemory:
-        return E_OUTOFMEMORY;
+    case ReadResult::Ok: return S_OK;
+    case ReadResult::OutOfMemory: return E_OUTOFMEMORY;
     case ReadResult::Bad:
     case ReadResult::Truncated:
     case ReadResult::Unsupported:
-    case ReadResult::TooLarge:
-        break;
+    case ReadResult::TooLarge: break;
     }
     return E_FAIL;
 }

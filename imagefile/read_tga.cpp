@@ -41,17 +41,15 @@ PALETTEENTRY ConvertMapEntry(const uint8_t* e, uint32_t bits)
         uint8_t alpha = bits == 16 ? static_cast<uint8_t>((v & 0x8000) != 0 ? 255 : 0) : 255;
         return PALETTEENTRY{Expand5((v >> 10) & 0x1F), Expand5((v >> 5) & 0x1F), Expand5(v & 0x1F), alpha};
     }
-    case 24:
-        return PALETTEENTRY{e[2], e[1], e[0], 255};
-    default:
-        return PALETTEENTRY{e[2], e[1], e[0], e[3]};
+    case 24: return PALETTEENTRY{e[2], e[1], e[0], 255};
+    default: return PALETTEENTRY{e[2], e[1], e[0], e[3]};
     }
 }
 
 // Carries a packet across rows: TGA 2.0 lets run-length packets cross scan lines.
 struct PacketState {
-    uint32_t left = 0;        // pixels still to produce from the current packet
-    bool run = false;         // run packet: one value repeated
+    uint32_t left = 0;  // pixels still to produce from the current packet
+    bool run = false;   // run packet: one value repeated
     const uint8_t* value = nullptr;
 };
 
@@ -177,9 +175,7 @@ ReadResult ReadTgaImage(ReadContext& context, DecodedImage* node, const uint8_t*
                  : depth == 32 ? D3DFMT_A8R8G8B8
                                : D3DFMT_UNKNOWN;
         break;
-    case TgaKind::Grey:
-        format = depth == 8 ? D3DFMT_L8 : D3DFMT_UNKNOWN;
-        break;
+    case TgaKind::Grey: format = depth == 8 ? D3DFMT_L8 : D3DFMT_UNKNOWN; break;
     }
     if (format == D3DFMT_UNKNOWN) {
         return context.Fail(ReadResult::Unsupported, "unsupported %s image at %u bits per pixel",

@@ -76,21 +76,17 @@ CodecFamily CodecFamilyOf(uint32_t format)
     case D3DFMT_R32F:
     case D3DFMT_G32R32F:
     case D3DFMT_A32B32G32R32F:
-    case D3DFMT_D32F_LOCKABLE:
-        return CodecFamily::Float;
+    case D3DFMT_D32F_LOCKABLE: return CodecFamily::Float;
     case D3DFMT_UYVY:
     case D3DFMT_YUY2:
     case D3DFMT_R8G8_B8G8:
-    case D3DFMT_G8R8_G8B8:
-        return CodecFamily::PackedPair;
+    case D3DFMT_G8R8_G8B8: return CodecFamily::PackedPair;
     case D3DFMT_DXT1:
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
     case D3DFMT_DXT4:
-    case D3DFMT_DXT5:
-        return CodecFamily::Block;
-    default:
-        return CodecFamily::None;
+    case D3DFMT_DXT5: return CodecFamily::Block;
+    default: return CodecFamily::None;
     }
 }
 

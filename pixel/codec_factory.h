@@ -8,8 +8,8 @@
 
 // Which codec class serves a format.
 enum class CodecFamily : uint32_t {
-    None = 0,        // no codec (depth formats other than the two lockable ones, unknown codes)
-    Packed = 1,      // one word of integer fields per pixel, layout-driven: unsigned colour, luminance, signed
+    None = 0,    // no codec (depth formats other than the two lockable ones, unknown codes)
+    Packed = 1,  // one word of integer fields per pixel, layout-driven: unsigned colour, luminance, signed
     CxV8U8 = 2,
     Palette = 3,
     Float = 4,

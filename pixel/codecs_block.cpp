@@ -58,14 +58,9 @@ inline uint32_t RoundUp4(uint32_t v)
 class BlockCodec final : public RowCodec {
 public:
     BlockCodec(const SurfaceRegion& region, const BlockFormat& format)
-        : RowCodec(region, ValueDomain::Unsigned, 0),
-          m_blockBytes(format.BlockBytes),
-          m_decode(format.Decode),
-          m_encode(format.Encode),
-          m_extent(region.Extent),
-          m_alignedLeft(RoundDown4(region.Box.Left)),
-          m_alignedTop(RoundDown4(region.Box.Top)),
-          m_alignedRight(RoundUp4(region.Box.Right)),
+        : RowCodec(region, ValueDomain::Unsigned, 0), m_blockBytes(format.BlockBytes), m_decode(format.Decode),
+          m_encode(format.Encode), m_extent(region.Extent), m_alignedLeft(RoundDown4(region.Box.Left)),
+          m_alignedTop(RoundDown4(region.Box.Top)), m_alignedRight(RoundUp4(region.Box.Right)),
           m_blockColumns((RoundUp4(region.Box.Right) - RoundDown4(region.Box.Left)) / kBlockSize),
           m_blockRows((RoundUp4(region.Box.Bottom) - RoundDown4(region.Box.Top)) / kBlockSize)
     {

@@ -28,11 +28,9 @@ constexpr uint32_t kChunkValues = 256;  // values converted per step through the
 class FloatCodec final : public RowCodec {
 public:
     FloatCodec(const SurfaceRegion& region, const FloatLayout& layout)
-        : RowCodec(region, ValueDomain::Float, layout.Channels * (layout.Half ? 2 : 4)),
-          m_channels(layout.Channels),
+        : RowCodec(region, ValueDomain::Float, layout.Channels * (layout.Half ? 2 : 4)), m_channels(layout.Channels),
           m_half(layout.Half)
-    {
-    }
+    {}
 
 protected:
     HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) override

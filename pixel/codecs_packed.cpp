@@ -118,10 +118,12 @@ protected:
             StoreLeBytes(p + size_t(x) * bytes, bytes, word);
         };
         if (m_luminance) {
-            StoreSerpentine(m_width, y, DitherBase(y, z), row, incoming, OutgoingErrors(),
-                            [](FloatColor& c) { c.R = Luminance(c); }, pack);
+            StoreSerpentine(
+                m_width, y, DitherBase(y, z), row, incoming, OutgoingErrors(),
+                [](FloatColor& c) { c.R = Luminance(c); }, pack);
         } else {
-            StoreSerpentine(m_width, y, DitherBase(y, z), row, incoming, OutgoingErrors(), [](FloatColor&) {}, pack);
+            StoreSerpentine(
+                m_width, y, DitherBase(y, z), row, incoming, OutgoingErrors(), [](FloatColor&) {}, pack);
         }
         return S_OK;
     }
@@ -195,7 +197,9 @@ private:
     {
         switch (m_byteOrder) {
         case ByteOrder::Bgra: m_hasAlpha ? LoadBytes<true, false>(p, row) : LoadBytes<true, true>(p, row); return true;
-        case ByteOrder::Rgba: m_hasAlpha ? LoadBytes<false, false>(p, row) : LoadBytes<false, true>(p, row); return true;
+        case ByteOrder::Rgba:
+            m_hasAlpha ? LoadBytes<false, false>(p, row) : LoadBytes<false, true>(p, row);
+            return true;
         case ByteOrder::None: break;
         }
         return false;
@@ -406,10 +410,22 @@ private:
         for (; x < width; ++x) StoreLeBytes(p + size_t(x) * Bytes, Bytes, EncodePixel(row[x], offsets[x & 3u]));
     }
 #else
-    bool LoadBytesFast(const uint8_t*, FloatColor*) const { return false; }
-    bool LoadLanes(const uint8_t*, FloatColor*) const { return false; }
-    bool StoreLanes(uint8_t*, const FloatColor*, const float*) const { return false; }
-    bool StoreBytesFast(uint8_t*, const FloatColor*, const float*) const { return false; }
+    bool LoadBytesFast(const uint8_t*, FloatColor*) const
+    {
+        return false;
+    }
+    bool LoadLanes(const uint8_t*, FloatColor*) const
+    {
+        return false;
+    }
+    bool StoreLanes(uint8_t*, const FloatColor*, const float*) const
+    {
+        return false;
+    }
+    bool StoreBytesFast(uint8_t*, const FloatColor*, const float*) const
+    {
+        return false;
+    }
 #endif
 
     // One pixel through the plain field decoders and quantiser.

@@ -23,10 +23,10 @@ struct ChannelField {
 struct PackedLayout {
     uint32_t Format;
     ValueDomain Domain;
-    uint32_t Bytes;             // 1 ... 8
+    uint32_t Bytes;  // 1 ... 8
     ChannelField Channels[4];
-    float Fill[4];              // loaded into absent channels (stores ignore them)
-    bool Luminance;             // the R field holds L: loads copy it to G and B, stores quantise L of R, G, B
+    float Fill[4];   // loaded into absent channels (stores ignore them)
+    bool Luminance;  // the R field holds L: loads copy it to G and B, stores quantise L of R, G, B
 };
 
 // The layout of a format of any of the three families (unsigned colour,
@@ -43,10 +43,10 @@ struct FieldCodec {
     bool Signed;
     uint32_t Shift;
     uint32_t Bits;
-    uint64_t Mask;        // of the field, unshifted
-    int32_t MaxCode;      // M
-    float InverseMax;     // 1/M as a single-precision constant
-    ChannelScale Scale;   // quantiser constants
+    uint64_t Mask;       // of the field, unshifted
+    int32_t MaxCode;     // M
+    float InverseMax;    // 1/M as a single-precision constant
+    ChannelScale Scale;  // quantiser constants
     float Fill;
 };
 

@@ -55,11 +55,8 @@ inline uint32_t ByteCode(float t, int32_t bias)
 class PackedPairCodec final : public RowCodec {
 public:
     PackedPairCodec(const SurfaceRegion& region, const PairFormat& format)
-        : RowCodec(region, ValueDomain::Unsigned, 0),
-          m_kind(format.Kind),
-          m_primaryShift(format.PrimaryShift),
-          m_sharedShift(format.SharedShift),
-          m_spanLeft(region.Box.Left & ~1u),
+        : RowCodec(region, ValueDomain::Unsigned, 0), m_kind(format.Kind), m_primaryShift(format.PrimaryShift),
+          m_sharedShift(format.SharedShift), m_spanLeft(region.Box.Left & ~1u),
           m_spanWidth(((region.Box.Right + 1u) & ~1u) - (region.Box.Left & ~1u))
     {
         m_cache.reset(new (std::nothrow) FloatColor[m_spanWidth > 0 ? m_spanWidth : 1]);
@@ -107,7 +104,10 @@ private:
         if (decode) Decode();
     }
 
-    uint32_t Primary(const uint8_t* words, uint32_t i) const { return (LoadLe16(words + 2 * i) >> m_primaryShift) & 0xFF; }
+    uint32_t Primary(const uint8_t* words, uint32_t i) const
+    {
+        return (LoadLe16(words + 2 * i) >> m_primaryShift) & 0xFF;
+    }
     int32_t Shared(const uint8_t* words, uint32_t i) const
     {
         return int32_t((LoadLe16(words + 2 * i) >> m_sharedShift) & 0xFF);

@@ -14,10 +14,8 @@ class PaletteCodec final : public RowCodec {
 public:
     explicit PaletteCodec(const SurfaceRegion& region)
         : RowCodec(region, ValueDomain::Unsigned, region.Format == D3DFMT_A8P8 ? 2 : 1),
-          m_withAlpha(region.Format == D3DFMT_A8P8),
-          m_alpha(MakeFieldCodec(ChannelField{8, 8, false}, 0.0f))
-    {
-    }
+          m_withAlpha(region.Format == D3DFMT_A8P8), m_alpha(MakeFieldCodec(ChannelField{8, 8, false}, 0.0f))
+    {}
 
 protected:
     HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) override
@@ -55,8 +53,9 @@ protected:
             p[2 * x] = index;
             p[2 * x + 1] = uint8_t(a);
         };
-        StoreSerpentine(m_width, y, DitherBase(y, z), row, withAlpha ? incoming : nullptr,
-                        withAlpha ? OutgoingErrors() : nullptr, [](FloatColor&) {}, pack);
+        StoreSerpentine(
+            m_width, y, DitherBase(y, z), row, withAlpha ? incoming : nullptr, withAlpha ? OutgoingErrors() : nullptr,
+            [](FloatColor&) {}, pack);
         return S_OK;
     }
 

@@ -40,11 +40,9 @@ constexpr PackedLayout kSignedLayouts[] = {
 class CxV8U8Codec final : public RowCodec {
 public:
     explicit CxV8U8Codec(const SurfaceRegion& region)
-        : RowCodec(region, ValueDomain::SignedColor, 2),
-          m_u(MakeFieldCodec(S(0, 8), 0.0f)),
+        : RowCodec(region, ValueDomain::SignedColor, 2), m_u(MakeFieldCodec(S(0, 8), 0.0f)),
           m_v(MakeFieldCodec(S(8, 8), 0.0f))
-    {
-    }
+    {}
 
 protected:
     HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) override

@@ -5,10 +5,10 @@
 
 #include "pixel/surface_region.h"
 
-constexpr float kDiffuseNext = 0.4375f;      // 7/16, carried along the row
-constexpr float kDiffuseBehind = 0.1875f;    // 3/16, previous pixel in processing order
-constexpr float kDiffuseBelow = 0.3125f;     // 5/16, this pixel
-constexpr float kDiffuseAhead = 0.0625f;     // 1/16, next pixel in processing order
+constexpr float kDiffuseNext = 0.4375f;    // 7/16, carried along the row
+constexpr float kDiffuseBehind = 0.1875f;  // 3/16, previous pixel in processing order
+constexpr float kDiffuseBelow = 0.3125f;   // 5/16, this pixel
+constexpr float kDiffuseAhead = 0.0625f;   // 1/16, next pixel in processing order
 
 // Spreads one channel's error e of the pixel at x into the outgoing error row
 // (entries indexed pixel + 1, so both guard entries absorb spills); step is

@@ -19,16 +19,16 @@
 namespace {
 
 // Colour weights and their reciprocals: 0.2125 / 0.7154 and 0.0721 / 0.7154.
-constexpr float kWeightR = 0.29703665f;       // 0x3E981530
-constexpr float kWeightB = 0.10078278f;       // 0x3DCE6734
-constexpr float kUnweightR = 3.3665881f;      // 0x4057762E
-constexpr float kUnweightB = 9.9223299f;      // 0x411EC1DD
+constexpr float kWeightR = 0.29703665f;   // 0x3E981530
+constexpr float kWeightB = 0.10078278f;   // 0x3DCE6734
+constexpr float kUnweightR = 3.3665881f;  // 0x4057762E
+constexpr float kUnweightB = 9.9223299f;  // 0x411EC1DD
 
 constexpr float kSmallestNormal = 1.1754944e-38f;
-constexpr float kShortLine = 0.000244140625f;     // 2^-12: endpoints closer than this are not refined
+constexpr float kShortLine = 0.000244140625f;           // 2^-12: endpoints closer than this are not refined
 constexpr float kColorConverged = 0.0000152587890625f;  // 2^-16
-constexpr float kAlphaShortLine = 0.00390625f;    // 2^-8
-constexpr float kAlphaConverged = 0.015625f;      // 2^-6
+constexpr float kAlphaShortLine = 0.00390625f;          // 2^-8
+constexpr float kAlphaConverged = 0.015625f;            // 2^-6
 constexpr int kMaxRefinements = 8;
 
 // Interpolation tables: palette entry k = first x A[k] + second x B[k], in
@@ -40,8 +40,10 @@ constexpr float kColor3B[3] = {0.0f, 0.5f, 1.0f};
 constexpr uint32_t kColor4Index[4] = {0, 2, 3, 1};
 constexpr uint32_t kColor3Index[3] = {0, 2, 1};
 
-constexpr float kAlpha8A[8] = {1.0f, 6.0f / 7.0f, 5.0f / 7.0f, 4.0f / 7.0f, 3.0f / 7.0f, 2.0f / 7.0f, 1.0f / 7.0f, 0.0f};
-constexpr float kAlpha8B[8] = {0.0f, 1.0f / 7.0f, 2.0f / 7.0f, 3.0f / 7.0f, 4.0f / 7.0f, 5.0f / 7.0f, 6.0f / 7.0f, 1.0f};
+constexpr float kAlpha8A[8] = {1.0f,        6.0f / 7.0f, 5.0f / 7.0f, 4.0f / 7.0f,
+                               3.0f / 7.0f, 2.0f / 7.0f, 1.0f / 7.0f, 0.0f};
+constexpr float kAlpha8B[8] = {0.0f,        1.0f / 7.0f, 2.0f / 7.0f, 3.0f / 7.0f,
+                               4.0f / 7.0f, 5.0f / 7.0f, 6.0f / 7.0f, 1.0f};
 constexpr float kAlpha6A[6] = {1.0f, 0.8f, 0.6f, 0.4f, 0.2f, 0.0f};
 constexpr float kAlpha6B[6] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
 constexpr uint32_t kAlpha8Index[8] = {0, 2, 3, 4, 5, 6, 7, 1};
@@ -301,8 +303,7 @@ bool FitColorBox(const ColorPoint* points, ColorPoint* first, ColorPoint* second
 
 // Exchanges the box corners' blue and/or green so that they lie on the
 // diagonal with the largest sum (the first on ties).
-bool ChooseDiagonal(const float* sums, float length2, ColorPoint x, ColorPoint y, ColorPoint* first,
-                    ColorPoint* second)
+bool ChooseDiagonal(const float* sums, float length2, ColorPoint x, ColorPoint y, ColorPoint* first, ColorPoint* second)
 {
     int best = 0;
     for (int k = 1; k < 4; ++k) {
@@ -541,8 +542,8 @@ uint32_t ProjectIndicesLanes(const FloatColor* texels, const ColorPoint& p0, con
         const __m128 cb = _mm_add_ps(_mm_mul_ps(b, _mm_set1_ps(kWeightB)), zero);
         const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(cr, _mm_set1_ps(p0.R)), _mm_set1_ps(d.R)),
                                       _mm_mul_ps(_mm_sub_ps(cg, _mm_set1_ps(p0.G)), _mm_set1_ps(d.G)));
-        const __m128 t =
-            _mm_mul_ps(_mm_add_ps(sum, _mm_mul_ps(_mm_sub_ps(cb, _mm_set1_ps(p0.B)), _mm_set1_ps(d.B))), _mm_set1_ps(s));
+        const __m128 t = _mm_mul_ps(_mm_add_ps(sum, _mm_mul_ps(_mm_sub_ps(cb, _mm_set1_ps(p0.B)), _mm_set1_ps(d.B))),
+                                    _mm_set1_ps(s));
         const int low = _mm_movemask_ps(_mm_cmple_ps(t, zero));
         const int high = _mm_movemask_ps(_mm_cmpge_ps(t, lastV));
         const int transparent = threeColours ? _mm_movemask_ps(_mm_cmplt_ps(a, _mm_set1_ps(0.5f))) : 0;
@@ -621,8 +622,8 @@ void BeginColorBlock(const FloatColor* texels, uint8_t* out, bool allowTranspare
     } else {
         QuantizedPoints(texels, dither, w->Points);
     }
-    w->Refine = lanes ? FitColorBoxLanes(w->Points, &w->First, &w->Second)
-                      : FitColorBox(w->Points, &w->First, &w->Second);
+    w->Refine =
+        lanes ? FitColorBoxLanes(w->Points, &w->First, &w->Second) : FitColorBox(w->Points, &w->First, &w->Second);
 }
 
 // Codes, palette and indices from the fitted endpoints.
@@ -834,8 +835,8 @@ void RefineColorEndpointsLanes(ColorBlockWork** work, uint32_t count)
             hx = _mm_add_ps(hx, _mm_mul_ps(_mm_mul_ps(a, a), eighth));
             hy = _mm_add_ps(hy, _mm_mul_ps(_mm_mul_ps(b, b), eighth));
         }
-        const __m128 laneActive = _mm_castsi128_ps(
-            _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(active), _mm_setr_epi32(1, 2, 4, 8)), _mm_setr_epi32(1, 2, 4, 8)));
+        const __m128 laneActive = _mm_castsi128_ps(_mm_cmpeq_epi32(
+            _mm_and_si128(_mm_set1_epi32(active), _mm_setr_epi32(1, 2, 4, 8)), _mm_setr_epi32(1, 2, 4, 8)));
         const __m128 moveX = _mm_and_ps(laneActive, _mm_cmpgt_ps(hx, zero));
         const __m128 moveY = _mm_and_ps(laneActive, _mm_cmpgt_ps(hy, zero));
         xr = Select(moveX, _mm_sub_ps(xr, _mm_div_ps(gxr, hx)), xr);

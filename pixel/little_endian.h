@@ -11,8 +11,7 @@ inline uint16_t LoadLe16(const uint8_t* p)
 
 inline uint32_t LoadLe24(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
 }
 
 inline uint32_t LoadLe32(const uint8_t* p)

@@ -32,7 +32,7 @@ constexpr uint32_t kFormatClassCount = 5;
 
 // One format's facts; nine 32-bit fields in this order.
 struct PixelFormatInfo {
-    uint32_t Format;         // D3DFORMAT code
+    uint32_t Format;  // D3DFORMAT code
     FormatClass Class;
     uint32_t BitsPerPixel;   // for pitch arithmetic; DXT rows hold 16 (size DXT by blocks instead)
     uint32_t ExtraBits;      // luminance of L6V5U5/X8L8V8U8, alpha of A2W10V10U10, Cx channel; 1 marks lockable depth
@@ -156,6 +156,5 @@ constexpr bool IsDxtFormat(uint32_t format)
 // The packed 4:2:2 formats, which store two pixels in four bytes.
 constexpr bool IsPairFormat(uint32_t format)
 {
-    return format == D3DFMT_UYVY || format == D3DFMT_YUY2 || format == D3DFMT_R8G8_B8G8 ||
-           format == D3DFMT_G8R8_G8B8;
+    return format == D3DFMT_UYVY || format == D3DFMT_YUY2 || format == D3DFMT_R8G8_B8G8 || format == D3DFMT_G8R8_G8B8;
 }

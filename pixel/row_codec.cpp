@@ -41,21 +41,12 @@ float ToUnsigned(float v)
 }  // namespace
 
 RowCodec::RowCodec(const SurfaceRegion& region, ValueDomain domain, uint32_t bytesPerPixel)
-    : m_format(region.Format),
-      m_domain(domain),
-      m_bytesPerPixel(bytesPerPixel),
-      m_srgb(region.Srgb != 0),
-      m_isPaletteFormat(region.Format == D3DFMT_P8 || region.Format == D3DFMT_A8P8),
-      m_compareKey(true),
-      m_colorKey(region.ColorKey),
-      m_bits(static_cast<uint8_t*>(region.Bits)),
-      m_box(region.Box),
-      m_width(Extent(region.Box.Left, region.Box.Right)),
-      m_height(Extent(region.Box.Top, region.Box.Bottom)),
-      m_depth(Extent(region.Box.Front, region.Box.Back)),
-      m_rowBytes(m_width * bytesPerPixel),
-      m_rowPitch(region.RowPitch),
-      m_slicePitch(region.SlicePitch),
+    : m_format(region.Format), m_domain(domain), m_bytesPerPixel(bytesPerPixel), m_srgb(region.Srgb != 0),
+      m_isPaletteFormat(region.Format == D3DFMT_P8 || region.Format == D3DFMT_A8P8), m_compareKey(true),
+      m_colorKey(region.ColorKey), m_bits(static_cast<uint8_t*>(region.Bits)), m_box(region.Box),
+      m_width(Extent(region.Box.Left, region.Box.Right)), m_height(Extent(region.Box.Top, region.Box.Bottom)),
+      m_depth(Extent(region.Box.Front, region.Box.Back)), m_rowBytes(m_width * bytesPerPixel),
+      m_rowPitch(region.RowPitch), m_slicePitch(region.SlicePitch),
       m_ditherTable(region.Dither != 0 ? &OrderedDitherTable : &NearestTable)
 {
     // Signed values carry no gamma, except the luminance of L6V5U5 (in A).
@@ -63,9 +54,9 @@ RowCodec::RowCodec(const SurfaceRegion& region, ValueDomain domain, uint32_t byt
         m_srgb = false;
     }
     if (m_colorKey != 0) {
-        m_keyColor = FloatColor{float((m_colorKey >> 16) & 0xFF) * kByteScale,
-                                float((m_colorKey >> 8) & 0xFF) * kByteScale, float(m_colorKey & 0xFF) * kByteScale,
-                                float((m_colorKey >> 24) & 0xFF) * kByteScale};
+        m_keyColor =
+            FloatColor{float((m_colorKey >> 16) & 0xFF) * kByteScale, float((m_colorKey >> 8) & 0xFF) * kByteScale,
+                       float(m_colorKey & 0xFF) * kByteScale, float((m_colorKey >> 24) & 0xFF) * kByteScale};
     }
     if (bytesPerPixel != 0) {
         // An empty region may come without memory: no offset from null.
@@ -177,8 +168,7 @@ void RowCodec::PrepareColorKey()
     m_compareKey = true;
 }
 
-void RowCodec::DomainConvert(ValueDomain own, ValueDomain source, FloatColor* out, const FloatColor* in,
-                             uint32_t count)
+void RowCodec::DomainConvert(ValueDomain own, ValueDomain source, FloatColor* out, const FloatColor* in, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i) {
         FloatColor c = in[i];
@@ -213,8 +203,7 @@ void RowCodec::DomainConvert(ValueDomain own, ValueDomain source, FloatColor* ou
                                Clamp(c.A, -1.0f, 1.0f)};
             }
             break;
-        case ValueDomain::Float:
-            break;  // a Float codec never converts
+        case ValueDomain::Float: break;  // a Float codec never converts
         }
         out[i] = c;
     }

@@ -118,10 +118,7 @@ protected:
     FloatColor* IncomingErrors() const { return m_errorRow.get(); }
     FloatColor* OutgoingErrors() const { return m_nextErrorRow.get(); }
     // Dither offsets for row y of slice z: entry i (processing order) is base[i & 3].
-    const float* DitherBase(uint32_t y, uint32_t z) const
-    {
-        return m_ditherTable->Values + (y & 3u) * 8u + (z & 3u);
-    }
+    const float* DitherBase(uint32_t y, uint32_t z) const { return m_ditherTable->Values + (y & 3u) * 8u + (z & 3u); }
 
     uint32_t m_format;
     ValueDomain m_domain;
@@ -129,7 +126,7 @@ protected:
     bool m_srgb;
     bool m_squareGammaPair = false;
     bool m_isPaletteFormat;
-    bool m_compareKey;               // false while the key itself is being prepared
+    bool m_compareKey;  // false while the key itself is being prepared
     uint32_t m_colorKey;
     FloatColor m_keyColor{0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t* m_bits;

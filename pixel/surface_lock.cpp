@@ -63,9 +63,8 @@ bool MayDiscard(Resource* resource, REFIID containerId, uint32_t flags)
 {
     if (flags & kSurfaceLockOverwriteAll) return true;
     ComHolder<Container> container;
-    const HRESULT hr = Muted([&] {
-        return resource->GetContainer(containerId, reinterpret_cast<void**>(container.Receive()));
-    });
+    const HRESULT hr =
+        Muted([&] { return resource->GetContainer(containerId, reinterpret_cast<void**>(container.Receive())); });
     return SUCCEEDED(hr) && container && container->GetLevelCount() == 1;
 }
 
@@ -134,9 +133,8 @@ void FillRegion(SurfaceRegion* region, void* bits, uint32_t format, uint32_t row
 
 }  // namespace
 
-HRESULT SurfaceLock::LockSurfaceRegion(SurfaceRegion* region, IDirect3DSurface9* surface,
-                                       const PALETTEENTRY* palette, const RECT* rect, uint32_t colorKey,
-                                       uint32_t flags)
+HRESULT SurfaceLock::LockSurfaceRegion(SurfaceRegion* region, IDirect3DSurface9* surface, const PALETTEENTRY* palette,
+                                       const RECT* rect, uint32_t colorKey, uint32_t flags)
 {
     UnlockRegion();
     if (!region || !surface) return D3DERR_INVALIDCALL;
@@ -202,8 +200,12 @@ HRESULT SurfaceLock::LockSurfaceOnce(SurfaceRegion* region, IDirect3DSurface9* s
     // The region starts at the locked area's origin and covers only it, so
     // nothing outside the lock can be addressed through it.
     const RegionBox extent{0, 0, lockEdges.right - lockEdges.left, lockEdges.bottom - lockEdges.top, 0, 1};
-    const RegionBox box{wanted.left - lockEdges.left, wanted.top - lockEdges.top, wanted.right - lockEdges.left,
-                        wanted.bottom - lockEdges.top, 0, 1};
+    const RegionBox box{wanted.left - lockEdges.left,
+                        wanted.top - lockEdges.top,
+                        wanted.right - lockEdges.left,
+                        wanted.bottom - lockEdges.top,
+                        0,
+                        1};
     FillRegion(region, locked.pBits, desc.Format, static_cast<uint32_t>(locked.Pitch), 0, extent, box, nullptr, 0);
 
     m_flags = flags;
@@ -225,8 +227,8 @@ HRESULT SurfaceLock::LockVolumeRegion(SurfaceRegion* region, IDirect3DVolume9* v
     if (FAILED(hr)) return hr;
     D3DBOX requested{0, 0, desc.Width, desc.Height, 0, desc.Depth};
     if (box) {
-        if (box->Left > box->Right || box->Right > desc.Width || box->Top > box->Bottom ||
-            box->Bottom > desc.Height || box->Front > box->Back || box->Back > desc.Depth)
+        if (box->Left > box->Right || box->Right > desc.Width || box->Top > box->Bottom || box->Bottom > desc.Height ||
+            box->Front > box->Back || box->Back > desc.Depth)
             return D3DERR_INVALIDCALL;
         requested = *box;
     }
@@ -261,10 +263,10 @@ HRESULT SurfaceLock::LockVolumeRegion(SurfaceRegion* region, IDirect3DVolume9* v
     hr = Muted([&] { return volume->LockBox(&locked, lockPartial ? &lockBox : nullptr, lockFlags); });
     if (FAILED(hr)) return hr;
 
-    const RegionBox extent{0, 0, lockBox.Right - lockBox.Left, lockBox.Bottom - lockBox.Top, 0,
-                           lockBox.Back - lockBox.Front};
-    const RegionBox relative{requested.Left - lockBox.Left, requested.Top - lockBox.Top,
-                             requested.Right - lockBox.Left, requested.Bottom - lockBox.Top,
+    const RegionBox extent{
+        0, 0, lockBox.Right - lockBox.Left, lockBox.Bottom - lockBox.Top, 0, lockBox.Back - lockBox.Front};
+    const RegionBox relative{requested.Left - lockBox.Left,   requested.Top - lockBox.Top,
+                             requested.Right - lockBox.Left,  requested.Bottom - lockBox.Top,
                              requested.Front - lockBox.Front, requested.Back - lockBox.Front};
     FillRegion(region, locked.pBits, desc.Format, static_cast<uint32_t>(locked.RowPitch),
                static_cast<uint32_t>(locked.SlicePitch), extent, relative, palette, colorKey);

@@ -11,9 +11,9 @@
 #include "pixel/surface_region.h"
 
 // Flags of LockSurfaceRegion and LockVolumeRegion.
-constexpr uint32_t kSurfaceLockReadOnly = 0x1;           // the region is a conversion source
-constexpr uint32_t kSurfaceLockThroughCopy = 0x10000;    // lock a temporary system-memory copy
-constexpr uint32_t kSurfaceLockOverwriteAll = 0x20000;   // the whole surface will be overwritten
+constexpr uint32_t kSurfaceLockReadOnly = 0x1;          // the region is a conversion source
+constexpr uint32_t kSurfaceLockThroughCopy = 0x10000;   // lock a temporary system-memory copy
+constexpr uint32_t kSurfaceLockOverwriteAll = 0x20000;  // the whole surface will be overwritten
 
 class SurfaceLock {
 public:

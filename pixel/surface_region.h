@@ -35,15 +35,15 @@ struct RegionBox {
 
 // A box of pixels in memory that the caller owns; codecs borrow it.
 struct SurfaceRegion {
-    void* Bits;             // pixel (0, 0, 0) of Extent
-    uint32_t Format;        // D3DFORMAT code
-    uint32_t RowPitch;      // bytes from one row to the next (DXT: one row of blocks)
-    uint32_t SlicePitch;    // bytes from one slice to the next; 0 for a 2D surface
-    RegionBox Extent;       // the pixels that exist in the memory
-    RegionBox Box;          // the part to read or write; must lie inside Extent
-    uint32_t Dither;        // nonzero: stores add the ordered-dither offsets
-    uint32_t DiffuseError;  // nonzero: stores diffuse quantisation error (Floyd-Steinberg)
-    uint32_t Srgb;          // nonzero: stored values are gamma-encoded
-    uint32_t ColorKey;      // A8R8G8B8 colour key; 0 means none
+    void* Bits;                   // pixel (0, 0, 0) of Extent
+    uint32_t Format;              // D3DFORMAT code
+    uint32_t RowPitch;            // bytes from one row to the next (DXT: one row of blocks)
+    uint32_t SlicePitch;          // bytes from one slice to the next; 0 for a 2D surface
+    RegionBox Extent;             // the pixels that exist in the memory
+    RegionBox Box;                // the part to read or write; must lie inside Extent
+    uint32_t Dither;              // nonzero: stores add the ordered-dither offsets
+    uint32_t DiffuseError;        // nonzero: stores diffuse quantisation error (Floyd-Steinberg)
+    uint32_t Srgb;                // nonzero: stored values are gamma-encoded
+    uint32_t ColorKey;            // A8R8G8B8 colour key; 0 means none
     const PALETTEENTRY* Palette;  // 256 entries of red, green, blue, alpha bytes, or null
 };

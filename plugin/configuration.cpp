@@ -6,8 +6,8 @@
 
 // key, default percentage of view 0's width (X) or height (Y).
 const ClipMaskCornerKey kClipMaskCornerKeys[8] = {
-    {"LeftTopX", 0},      {"LeftTopY", 0},      {"RightTopX", 100},    {"RightTopY", 0},
-    {"LeftBottomX", 0},   {"LeftBottomY", 100}, {"RightBottomX", 100}, {"RightBottomY", 100},
+    {"LeftTopX", 0},    {"LeftTopY", 0},      {"RightTopX", 100},    {"RightTopY", 0},
+    {"LeftBottomX", 0}, {"LeftBottomY", 100}, {"RightBottomX", 100}, {"RightBottomY", 100},
 };
 
 void ReadConfiguration()

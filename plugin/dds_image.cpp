@@ -15,9 +15,9 @@ struct DdsHeaderField {
     uint32_t value;
 };
 
-constexpr uint32_t kMagic = 0x20534444;               // "DDS "
-constexpr uint32_t kHeaderFlags = 0x100F;             // caps, height, width, pitch, pixel format
-constexpr uint32_t kPixelFormatFlags = 0x41;          // RGB with alpha
+constexpr uint32_t kMagic = 0x20534444;       // "DDS "
+constexpr uint32_t kHeaderFlags = 0x100F;     // caps, height, width, pitch, pixel format
+constexpr uint32_t kPixelFormatFlags = 0x41;  // RGB with alpha
 constexpr uint32_t kHeightAt = 12;
 constexpr uint32_t kWidthAt = 16;
 constexpr uint32_t kPitchAt = 20;
@@ -28,8 +28,8 @@ constexpr DdsHeaderField kFixedFields[] = {
     {8, kHeaderFlags},
     {76, 32},  // pixel-format size
     {80, kPixelFormatFlags},
-    {84, 0},   // no FourCC
-    {88, 32},  // bits per pixel
+    {84, 0},            // no FourCC
+    {88, 32},           // bits per pixel
     {92, 0x00FF0000},   // red mask
     {96, 0x0000FF00},   // green mask
     {100, 0x000000FF},  // blue mask

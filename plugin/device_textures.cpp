@@ -46,8 +46,8 @@ IDirect3DTexture9* RecreateTextureFromKeptImage(const tagZOTTEXTURE& record)
     IDirect3DDevice9* device = g_pluginState.device;
     if (!device || !record.imageData || record.imageSize <= 0) return nullptr;
     IDirect3DTexture9* texture = nullptr;
-    const HRESULT result = CreateTextureFromImageMemory(device, record.imageData,
-                                                        static_cast<uint32_t>(record.imageSize), &texture);
+    const HRESULT result =
+        CreateTextureFromImageMemory(device, record.imageData, static_cast<uint32_t>(record.imageSize), &texture);
     // Only exactly 0 is success; a texture handed back with any other result is not kept.
     if (result != S_OK && texture) {
         texture->Release();

@@ -17,11 +17,11 @@ struct HostBitmap {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t bitCount = 0;
-    bool topDown = false;             // negative height: the first row is the top
-    const uint8_t* pixels = nullptr;  // the first row in the file
-    uint32_t stride = 0;              // bytes per row, padding included
-    const uint8_t* palette = nullptr; // blue, green, red, reserved per entry
-    uint32_t paletteEntries = 0;      // 0 above 8 bits per pixel
+    bool topDown = false;              // negative height: the first row is the top
+    const uint8_t* pixels = nullptr;   // the first row in the file
+    uint32_t stride = 0;               // bytes per row, padding included
+    const uint8_t* palette = nullptr;  // blue, green, red, reserved per entry
+    uint32_t paletteEntries = 0;       // 0 above 8 bits per pixel
 };
 
 // Validates the headers of `size` bytes at `file` and fills `bitmap`:

@@ -21,9 +21,8 @@ HRESULT CreateLoadedTexture(const KeptImage& image, IDirect3DTexture9** texture)
     IDirect3DDevice9* device = g_pluginState.device;
     // Without a device the texture library would refuse the call.
     if (!device) return D3DERR_INVALIDCALL;
-    return CreateTextureFromImageMemory(device, image.data, image.size, 0, 0, 1, 0, D3DFMT_A8R8G8B8,
-                                        D3DPOOL_MANAGED, kNoFilter, kNoFilter, 0, nullptr, nullptr,
-                                        texture);
+    return CreateTextureFromImageMemory(device, image.data, image.size, 0, 0, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                        kNoFilter, kNoFilter, 0, nullptr, nullptr, texture);
 }
 
 }  // namespace

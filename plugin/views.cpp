@@ -72,8 +72,8 @@ void CreateDrawBuffers(int triangles)
     const int indexBound = CreateBatchIndexBuffer();
 
     IDirect3DVertexBuffer9* vertexBuffer = nullptr;
-    const HRESULT hr = state.device->CreateVertexBuffer(vertexCount * kTLVertexStride, 0, kTLVertexFvf,
-                                                        D3DPOOL_DEFAULT, &vertexBuffer, nullptr);
+    const HRESULT hr = state.device->CreateVertexBuffer(vertexCount * kTLVertexStride, 0, kTLVertexFvf, D3DPOOL_DEFAULT,
+                                                        &vertexBuffer, nullptr);
     if (SUCCEEDED(hr) && vertexBuffer) {
         buffers.vertexBuffer = vertexBuffer;
         buffers.vertexCapacity = vertexCount;
@@ -109,8 +109,7 @@ RECT CurrentViewRect()
     RECT whole;
     SetRect(&whole, 0, 0, record.width, record.height);
     RECT source;
-    SetRect(&source, record.srcLeft, record.srcTop, record.srcLeft + record.srcWidth,
-            record.srcTop + record.srcHeight);
+    SetRect(&source, record.srcLeft, record.srcTop, record.srcLeft + record.srcWidth, record.srcTop + record.srcHeight);
     RECT area;
     IntersectRect(&area, &whole, &source);  // all zero when they do not meet
     if (view != 0) OffsetRect(&area, record.left, record.top);

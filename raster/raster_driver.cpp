@@ -23,8 +23,7 @@ class FrameDrawer {
 public:
     FrameDrawer(RasterContext& context, const tagZOT& zot, bool outlineAll)
         : m_context(context), m_state(context.state), m_zot(zot), m_outlineAll(outlineAll)
-    {
-    }
+    {}
 
     void DrawClipMask();
     int OpaquePass(const CellRecord* cells, int count);

@@ -9,7 +9,7 @@
 #include <limits>
 
 struct TLVertex {
-    float x;            // render-target pixels
+    float x;  // render-target pixels
     float y;
     float z;            // device depth, 0 to 1
     float rhw;          // reciprocal of w

@@ -37,11 +37,11 @@ struct tagZOTVIEW {
     int32_t flipParity;  // ACC_FLIP alternates it 0, 1, 0, 1
     int32_t x;           // view 0: where the back buffer goes in the window; others: base position
     int32_t y;
-    int32_t width;       // view 0: back-buffer width; every view: presented width
+    int32_t width;  // view 0: back-buffer width; every view: presented width
     int32_t height;
-    int32_t offsetX;     // views 1 to 9: added to x for the drawing area
+    int32_t offsetX;  // views 1 to 9: added to x for the drawing area
     int32_t offsetY;
-    int32_t drawWidth;   // views 1 to 9: size of the drawing area in the back buffer
+    int32_t drawWidth;  // views 1 to 9: size of the drawing area in the back buffer
     int32_t drawHeight;
     int32_t reserved40;
     int32_t reserved44;
@@ -50,12 +50,12 @@ struct tagZOTVIEW {
 
 // One of the host's texture slots (348 bytes).
 struct tagZOTTEXTURE {
-    int32_t inUse;                 // non-zero when the slot holds a texture
-    char fileName[320];            // NUL-terminated path of the image file
-    IDirect3DTexture9* texture;    // the device texture; null when none
-    void* imageData;               // the DDS image the texture was made from, owned by the plug-in
-    int32_t imageSize;             // bytes of imageData
-    int32_t blackTransparent;      // non-zero: pure black texels become transparent
+    int32_t inUse;               // non-zero when the slot holds a texture
+    char fileName[320];          // NUL-terminated path of the image file
+    IDirect3DTexture9* texture;  // the device texture; null when none
+    void* imageData;             // the DDS image the texture was made from, owned by the plug-in
+    int32_t imageSize;           // bytes of imageData
+    int32_t blackTransparent;    // non-zero: pure black texels become transparent
     uint8_t reserved340[8];
 };
 
@@ -73,7 +73,7 @@ struct alignas(8) CellRecord {
     uint8_t reserved4[52];
     CellCorner corner[3];
     uint8_t reserved152[96];
-    int32_t red[3];           // per corner, 0 to 255
+    int32_t red[3];  // per corner, 0 to 255
     int32_t green[3];
     int32_t blue[3];
     int32_t transparency[3];  // 0 opaque to 255 invisible
@@ -95,17 +95,17 @@ struct tagZOTVIEWFOG {
 
 // The host's main state record, passed first to every entry point.
 struct alignas(8) tagZOT {
-    HWND hWnd;                      // the host's window
+    HWND hWnd;  // the host's window
     tagZOTVIEW views[kViewCount];
     uint8_t reserved524[100];
     tagZOTVIEWFOG viewFog[kViewCount];
     uint8_t reserved2064[1104];
-    int32_t batchTriangles;         // capacity of one draw batch, read when view 0 is made
+    int32_t batchTriangles;  // capacity of one draw batch, read when view 0 is made
     uint8_t reserved3172[4];
-    CellRecord* cells;              // the cell list of the current ACC_RASTER
-    int32_t cellCount;              // 0 or less: empty list
+    CellRecord* cells;  // the cell list of the current ACC_RASTER
+    int32_t cellCount;  // 0 or less: empty list
     uint8_t reserved3184[8];
-    double fogSwitch;               // exactly -1.0: no fog this frame
+    double fogSwitch;  // exactly -1.0: no fog this frame
     double fogStart;
     double fogEnd;
     uint8_t reserved3216[16];
@@ -114,10 +114,10 @@ struct alignas(8) tagZOT {
     uint8_t reserved3248[8];
     tagZOTTEXTURE textures[kTextureSlotCount];
     uint8_t reserved177256[8576];
-    int32_t acceleratorReady;       // set to 1 by START and by RESTART's rebuilding phase
+    int32_t acceleratorReady;  // set to 1 by START and by RESTART's rebuilding phase
     uint8_t reserved185836[16];
-    ZotViewProc makeViewProc;       // RESTART (rebuild): re-make a view in use
-    ZotViewProc releaseViewProc;    // RESTART (phase 0): release a view, 9 down to 0
+    ZotViewProc makeViewProc;     // RESTART (rebuild): re-make a view in use
+    ZotViewProc releaseViewProc;  // RESTART (phase 0): release a view, 9 down to 0
     uint8_t reserved185860[28];
     ZotTextureProc reloadTextureProc;  // RESTART (rebuild): reload a slot whose texture is null
     uint8_t reserved185892[4];

@@ -27,7 +27,10 @@ uint32_t ResolveSize(uint32_t argument, uint32_t fileSize)
     return power;
 }
 
-PALETTEENTRY OpaqueEntry(uint8_t red, uint8_t green, uint8_t blue) { return PALETTEENTRY{red, green, blue, 255}; }
+PALETTEENTRY OpaqueEntry(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return PALETTEENTRY{red, green, blue, 255};
+}
 
 PALETTEENTRY GreyRampEntry(uint32_t i)
 {
@@ -82,8 +85,8 @@ uint32_t FormatFromFile(uint32_t fileFormat, D3DCOLOR colorKey, D3DPOOL pool)
 {
     uint32_t chosen = fileFormat;
     const PixelFormatInfo& info = FindPixelFormatInfo(fileFormat);
-    const bool keyable = info.Class == FormatClass::Rgb || info.Class == FormatClass::Palette ||
-                         info.Class == FormatClass::Luminance;
+    const bool keyable =
+        info.Class == FormatClass::Rgb || info.Class == FormatClass::Palette || info.Class == FormatClass::Luminance;
     if (colorKey != 0 && keyable && info.AlphaBits == 0) {
         PixelFormatInfo request = info;
         request.Format = 0;
@@ -107,8 +110,8 @@ HRESULT LoadFileLevel(IDirect3DTexture9* target, uint32_t level, const DecodedIm
     HRESULT hr = target->GetSurfaceLevel(level, surface.Receive());
     if (FAILED(hr)) return hr;
     const RECT whole{0, 0, static_cast<LONG>(node.width), static_cast<LONG>(node.height)};
-    return LoadLevelFromPixels(surface.Get(), palette, nullptr, node.pixels, nodeFormat, node.rowPitch,
-                               workingPalette, &whole, filter, colorKey);
+    return LoadLevelFromPixels(surface.Get(), palette, nullptr, node.pixels, nodeFormat, node.rowPitch, workingPalette,
+                               &whole, filter, colorKey);
 }
 
 }  // namespace
@@ -139,8 +142,8 @@ HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data,
     height = ResolveSize(height, root.height);
     if (filter == DEFAULT_VALUE) filter = kDefaultFilter;
     if (mipFilter == DEFAULT_VALUE) mipFilter = kDefaultMipFilter;
-    const bool chainMips = FilterType(filter) == FilterNone || FilterType(mipFilter) == FilterPoint ||
-                           FilterType(mipFilter) == FilterBox;
+    const bool chainMips =
+        FilterType(filter) == FilterNone || FilterType(mipFilter) == FilterPoint || FilterType(mipFilter) == FilterBox;
 
     // The palette the file's indices are read through; a colour key is
     // applied to it once instead of to every texel.
@@ -150,8 +153,8 @@ HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data,
         const PALETTEENTRY key{static_cast<BYTE>(colorKey >> 16), static_cast<BYTE>(colorKey >> 8),
                                static_cast<BYTE>(colorKey), static_cast<BYTE>(colorKey >> 24)};
         for (uint32_t i = 0; i < kPaletteSize; ++i) {
-            workingPalette[i] = colorKey != 0 && SameEntry(root.palette[i], key) ? PALETTEENTRY{0, 0, 0, 0}
-                                                                                 : root.palette[i];
+            workingPalette[i] =
+                colorKey != 0 && SameEntry(root.palette[i], key) ? PALETTEENTRY{0, 0, 0, 0} : root.palette[i];
         }
         colorKey = 0;
         if (format != D3DFMT_P8 && rootFormat == D3DFMT_P8) rootFormat = RecognisePalette(workingPalette);
@@ -166,8 +169,8 @@ HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data,
     const bool staysPalettised = palette != nullptr && root.palette != nullptr;
     if (!staysPalettised && (chosenFormat == D3DFMT_P8 || chosenFormat == D3DFMT_A8P8)) {
         if (matchFormat) return D3DERR_INVALIDCALL;
-        chosenFormat = chosenFormat == D3DFMT_A8P8 || AnyTranslucentEntry(workingPalette) ? D3DFMT_A8R8G8B8
-                                                                                          : D3DFMT_X8R8G8B8;
+        chosenFormat =
+            chosenFormat == D3DFMT_A8P8 || AnyTranslucentEntry(workingPalette) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     }
 
     // A default-pool texture cannot be locked unless dynamic: fill a

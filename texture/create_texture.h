@@ -17,11 +17,10 @@ constexpr uint32_t MATCH_FILE = 0xFFFFFFFDu;     // exactly the file's value, or
 // is stored and everything the call created is released. srcInfo (may be
 // null) is filled once the file is decoded, even when a later step fails;
 // palette (may be null) receives 256 entries.
-HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data, uint32_t size,
-                                     uint32_t width, uint32_t height, uint32_t mipLevels,
-                                     uint32_t usage, D3DFORMAT format, D3DPOOL pool, uint32_t filter,
-                                     uint32_t mipFilter, D3DCOLOR colorKey, ImageInfo* srcInfo,
-                                     PALETTEENTRY* palette, IDirect3DTexture9** texture);
+HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data, uint32_t size, uint32_t width,
+                                     uint32_t height, uint32_t mipLevels, uint32_t usage, D3DFORMAT format,
+                                     D3DPOOL pool, uint32_t filter, uint32_t mipFilter, D3DCOLOR colorKey,
+                                     ImageInfo* srcInfo, PALETTEENTRY* palette, IDirect3DTexture9** texture);
 
 // Short form: default sizes and full chain, format from the file, managed
 // pool, triangle + dither for the file's levels and box for the rest.

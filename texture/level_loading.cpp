@@ -29,8 +29,12 @@ HRESULT LoadLevelFromPixels(IDirect3DSurface9* destination, const PALETTEENTRY* 
     HRESULT hr = lock.LockSurfaceRegion(&target, destination, destinationPalette, destinationRect, 0, 0);
     if (FAILED(hr)) return hr;
 
-    const RegionBox box{static_cast<uint32_t>(sourceRect->left), static_cast<uint32_t>(sourceRect->top),
-                        static_cast<uint32_t>(sourceRect->right), static_cast<uint32_t>(sourceRect->bottom), 0, 1};
+    const RegionBox box{static_cast<uint32_t>(sourceRect->left),
+                        static_cast<uint32_t>(sourceRect->top),
+                        static_cast<uint32_t>(sourceRect->right),
+                        static_cast<uint32_t>(sourceRect->bottom),
+                        0,
+                        1};
     SurfaceRegion source{};
     source.Bits = const_cast<void*>(sourcePixels);  // read only: the source region is never stored to
     source.Format = sourceFormat;
@@ -52,8 +56,8 @@ HRESULT CopyLevelToLevel(IDirect3DSurface9* destination, const PALETTEENTRY* des
 {
     if (!destination || !source) return D3DERR_INVALIDCALL;
     // Reading and writing one surface needs the source in a copy of its own.
-    const uint32_t flags = destination == source ? kSurfaceLockReadOnly | kSurfaceLockThroughCopy
-                                                 : kSurfaceLockReadOnly;
+    const uint32_t flags =
+        destination == source ? kSurfaceLockReadOnly | kSurfaceLockThroughCopy : kSurfaceLockReadOnly;
     SurfaceLock lock;
     SurfaceRegion region{};
     HRESULT hr = lock.LockSurfaceRegion(&region, source, sourcePalette, sourceRect, 0, flags);

@@ -34,7 +34,10 @@ ResourceCaps CapsOf(D3DRESOURCETYPE type)
     return kResourceCaps[0];
 }
 
-bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwo(uint32_t value)
+{
+    return value != 0 && (value & (value - 1)) == 0;
+}
 
 // The smallest power of two not below `value` (at most 2^31).
 uint32_t NextPowerOfTwo(uint32_t value)
@@ -55,7 +58,10 @@ uint32_t SignificantBits(uint32_t value)
     return bits;
 }
 
-uint32_t ReadOr(const uint32_t* address, uint32_t fallback) { return address ? *address : fallback; }
+uint32_t ReadOr(const uint32_t* address, uint32_t fallback)
+{
+    return address ? *address : fallback;
+}
 
 void WriteIf(uint32_t* address, uint32_t value)
 {
@@ -96,7 +102,7 @@ uint32_t FormatDistance(const PixelFormatInfo& request, const PixelFormatInfo& c
         const uint32_t b = offered[i];
         if (a != 0) ++requestedChannels;
         if (a < b) {
-            cost += a == 0 ? 0x100u : b - a;        // an unwanted channel, or surplus bits
+            cost += a == 0 ? 0x100u : b - a;  // an unwanted channel, or surplus bits
         } else if (a > b) {
             cost += b == 0 ? 0x1000000u : (a - b) * 0x10000u;  // a missing channel, or lost bits
         }

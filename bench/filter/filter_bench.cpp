@@ -43,8 +43,17 @@ struct Image {
             state = state * 1664525u + 1013904223u;
             b = uint8_t(state >> 24);
         }
-        region = SurfaceRegion{bytes.data(), D3DFMT_A8R8G8B8, size * 4, 0, RegionBox{0, 0, size, size, 0, 1},
-                               RegionBox{0, 0, size, size, 0, 1}, 0, 0, 0, 0, nullptr};
+        region = SurfaceRegion{bytes.data(),
+                               D3DFMT_A8R8G8B8,
+                               size * 4,
+                               0,
+                               RegionBox{0, 0, size, size, 0, 1},
+                               RegionBox{0, 0, size, size, 0, 1},
+                               0,
+                               0,
+                               0,
+                               0,
+                               nullptr};
     }
     uint32_t width;
     std::vector<uint8_t> bytes;
@@ -74,10 +83,10 @@ void BM_TriangleStbImageResize(benchmark::State& state)
     Image source(kSourceSize, 1);
     Image destination(kDestinationSize, 2);
     for (auto _ : state) {
-        const int ok = stbir_resize_uint8_generic(source.bytes.data(), kSourceSize, kSourceSize, 0,
-                                                  destination.bytes.data(), kDestinationSize, kDestinationSize, 0, 4,
-                                                  STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_WRAP, STBIR_FILTER_TRIANGLE,
-                                                  STBIR_COLORSPACE_LINEAR, nullptr);
+        const int ok =
+            stbir_resize_uint8_generic(source.bytes.data(), kSourceSize, kSourceSize, 0, destination.bytes.data(),
+                                       kDestinationSize, kDestinationSize, 0, 4, STBIR_ALPHA_CHANNEL_NONE, 0,
+                                       STBIR_EDGE_WRAP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
         if (!ok) state.SkipWithError("stbir_resize_uint8_generic failed");
         benchmark::DoNotOptimize(destination.bytes.data());
     }
@@ -107,7 +116,8 @@ void BM_BoxPlainLoop(benchmark::State& state)
             uint8_t* to = out + size_t(y) * kDestinationSize * 4;
             for (uint32_t x = 0; x < kDestinationSize * 4; ++x) {
                 const uint32_t c = x & 3u, p = x >> 2;
-                to[x] = uint8_t((row0[8 * p + c] + row0[8 * p + 4 + c] + row1[8 * p + c] + row1[8 * p + 4 + c] + 2) >> 2);
+                to[x] =
+                    uint8_t((row0[8 * p + c] + row0[8 * p + 4 + c] + row1[8 * p + c] + row1[8 * p + 4 + c] + 2) >> 2);
             }
         }
         benchmark::DoNotOptimize(destination.bytes.data());

@@ -50,11 +50,26 @@ void ReadFileBench(benchmark::State& state, const std::vector<uint8_t>& file)
     state.counters["file_MB"] = static_cast<double>(file.size()) / (1 << 20);
 }
 
-void BM_ReadFile_Png(benchmark::State& state) { ReadFileBench(state, Files().png); }
-void BM_ReadFile_Jpeg(benchmark::State& state) { ReadFileBench(state, Files().jpeg); }
-void BM_ReadFile_Bmp(benchmark::State& state) { ReadFileBench(state, Files().bmp); }
-void BM_ReadFile_TgaRle(benchmark::State& state) { ReadFileBench(state, Files().tga); }
-void BM_ReadFile_Hdr(benchmark::State& state) { ReadFileBench(state, Files().hdr); }
+void BM_ReadFile_Png(benchmark::State& state)
+{
+    ReadFileBench(state, Files().png);
+}
+void BM_ReadFile_Jpeg(benchmark::State& state)
+{
+    ReadFileBench(state, Files().jpeg);
+}
+void BM_ReadFile_Bmp(benchmark::State& state)
+{
+    ReadFileBench(state, Files().bmp);
+}
+void BM_ReadFile_TgaRle(benchmark::State& state)
+{
+    ReadFileBench(state, Files().tga);
+}
+void BM_ReadFile_Hdr(benchmark::State& state)
+{
+    ReadFileBench(state, Files().hdr);
+}
 
 struct PngSource {
     const uint8_t* data;
@@ -137,8 +152,14 @@ void LibjpegBare(benchmark::State& state, bool fourBytes)
     state.SetItemsProcessed(state.iterations() * int64_t{kBenchWidth} * kBenchHeight);
 }
 
-void BM_Libjpeg_Bare(benchmark::State& state) { LibjpegBare(state, false); }
-void BM_Libjpeg_Bare_Bgrx(benchmark::State& state) { LibjpegBare(state, true); }
+void BM_Libjpeg_Bare(benchmark::State& state)
+{
+    LibjpegBare(state, false);
+}
+void BM_Libjpeg_Bare_Bgrx(benchmark::State& state)
+{
+    LibjpegBare(state, true);
+}
 
 }  // namespace
 

@@ -170,8 +170,8 @@ std::vector<uint8_t> EncodeTgaRle24(const std::vector<uint8_t>& rgb, uint32_t wi
 
 std::vector<uint8_t> EncodeHdr(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height)
 {
-    std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " +
-                         std::to_string(width) + "\n";
+    std::string header =
+        "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " + std::to_string(width) + "\n";
     std::vector<uint8_t> out(header.begin(), header.end());
     std::vector<uint8_t> component(width);
     for (uint32_t y = 0; y < height; ++y) {

@@ -31,10 +31,10 @@ constexpr double kPixels = double(kSize) * kSize;
 
 // The photographs as FloatColor texels and as RGBA bytes, and as 16-texel blocks.
 struct Mosaic {
-    std::vector<FloatColor> texels;      // raster order
-    std::vector<uint8_t> rgba;           // raster order, 4 bytes per texel
-    std::vector<FloatColor> blockTexels; // 16 per block, blocks in raster order
-    std::vector<uint8_t> blockRgba;      // 64 bytes per block
+    std::vector<FloatColor> texels;       // raster order
+    std::vector<uint8_t> rgba;            // raster order, 4 bytes per texel
+    std::vector<FloatColor> blockTexels;  // 16 per block, blocks in raster order
+    std::vector<uint8_t> blockRgba;       // 64 bytes per block
 };
 
 std::vector<FloatColor> LoadPhoto(const char* relative, uint32_t* width, uint32_t* height)
@@ -43,9 +43,17 @@ std::vector<FloatColor> LoadPhoto(const char* relative, uint32_t* width, uint32_
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DecodedImage image;
     if (bytes.empty() || image.ReadFile(bytes.data(), uint32_t(bytes.size()), nullptr) != S_OK) return {};
-    SurfaceRegion region{const_cast<void*>(image.pixels), image.format, image.rowPitch, 0,
+    SurfaceRegion region{const_cast<void*>(image.pixels),
+                         image.format,
+                         image.rowPitch,
+                         0,
                          RegionBox{0, 0, image.width, image.height, 0, 1},
-                         RegionBox{0, 0, image.width, image.height, 0, 1}, 0, 0, 0, 0, image.palette};
+                         RegionBox{0, 0, image.width, image.height, 0, 1},
+                         0,
+                         0,
+                         0,
+                         0,
+                         image.palette};
     std::unique_ptr<RowCodec> codec = CreateRowCodec(region);
     if (!codec) return {};
     std::vector<FloatColor> texels(size_t(image.width) * image.height);
@@ -58,8 +66,11 @@ std::vector<FloatColor> LoadPhoto(const char* relative, uint32_t* width, uint32_
 const Mosaic& Photographs()
 {
     static const Mosaic mosaic = [] {
-        const char* kPhotos[] = {"jpeg/image-rs/3.jpg", "jpeg/pillow/flower.jpg", "jpeg/image-rs/cat.jpg",
-                                 "jpeg/pillow/jpeg_ff00_header.jpg", "jpeg/libjpeg-turbo/testorig.jpg",
+        const char* kPhotos[] = {"jpeg/image-rs/3.jpg",
+                                 "jpeg/pillow/flower.jpg",
+                                 "jpeg/image-rs/cat.jpg",
+                                 "jpeg/pillow/jpeg_ff00_header.jpg",
+                                 "jpeg/libjpeg-turbo/testorig.jpg",
                                  "jpeg/libjpeg-turbo/monkey12.jpg"};
         struct Photo {
             std::vector<FloatColor> texels;
@@ -91,7 +102,8 @@ const Mosaic& Photographs()
         for (size_t i = 0; i < m.texels.size(); ++i) {
             const FloatColor& c = m.texels[i];
             const float v[4] = {c.R, c.G, c.B, c.A};
-            for (int k = 0; k < 4; ++k) m.rgba[4 * i + k] = uint8_t(std::lround(std::fmin(std::fmax(v[k], 0.0f), 1.0f) * 255.0f));
+            for (int k = 0; k < 4; ++k)
+                m.rgba[4 * i + k] = uint8_t(std::lround(std::fmin(std::fmax(v[k], 0.0f), 1.0f) * 255.0f));
         }
         m.blockTexels.resize(m.texels.size());
         m.blockRgba.resize(m.rgba.size());
@@ -133,8 +145,8 @@ double Psnr(const std::vector<uint8_t>& blocks, bool dxt1)
 
 void Report(benchmark::State& state, const std::vector<uint8_t>& blocks, bool dxt1, bool withPsnr)
 {
-    state.counters["MPixels/s"] = benchmark::Counter(kPixels * 1e-6 * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["MPixels/s"] =
+        benchmark::Counter(kPixels * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
     if (withPsnr) state.counters["PSNR"] = Psnr(blocks, dxt1);
 }
 
@@ -169,9 +181,17 @@ void BM_EncodeOursRowCodec(benchmark::State& state)
     const bool dxt1 = IsDxt1(state);
     const uint32_t blockBytes = dxt1 ? 8 : 16;
     std::vector<uint8_t> blocks(size_t(kBlocksPerSide) * kBlocksPerSide * blockBytes);
-    SurfaceRegion region{blocks.data(), dxt1 ? uint32_t(D3DFMT_DXT1) : uint32_t(D3DFMT_DXT5),
-                         kBlocksPerSide * blockBytes, 0, RegionBox{0, 0, kSize, kSize, 0, 1},
-                         RegionBox{0, 0, kSize, kSize, 0, 1}, 0, 0, 0, 0, nullptr};
+    SurfaceRegion region{blocks.data(),
+                         dxt1 ? uint32_t(D3DFMT_DXT1) : uint32_t(D3DFMT_DXT5),
+                         kBlocksPerSide * blockBytes,
+                         0,
+                         RegionBox{0, 0, kSize, kSize, 0, 1},
+                         RegionBox{0, 0, kSize, kSize, 0, 1},
+                         0,
+                         0,
+                         0,
+                         0,
+                         nullptr};
     for (auto _ : state) {
         std::unique_ptr<RowCodec> codec = CreateRowCodec(region);
         for (uint32_t y = 0; y < kSize; ++y) codec->StoreRow(y, 0, &m.texels[size_t(y) * kSize]);
@@ -252,9 +272,17 @@ void BM_DecodeOursRowCodec(benchmark::State& state)
     const bool dxt1 = IsDxt1(state);
     std::vector<uint8_t> blocks = EncodedMosaic(dxt1);
     const uint32_t blockBytes = dxt1 ? 8 : 16;
-    SurfaceRegion region{blocks.data(), dxt1 ? uint32_t(D3DFMT_DXT1) : uint32_t(D3DFMT_DXT5),
-                         kBlocksPerSide * blockBytes, 0, RegionBox{0, 0, kSize, kSize, 0, 1},
-                         RegionBox{0, 0, kSize, kSize, 0, 1}, 0, 0, 0, 0, nullptr};
+    SurfaceRegion region{blocks.data(),
+                         dxt1 ? uint32_t(D3DFMT_DXT1) : uint32_t(D3DFMT_DXT5),
+                         kBlocksPerSide * blockBytes,
+                         0,
+                         RegionBox{0, 0, kSize, kSize, 0, 1},
+                         RegionBox{0, 0, kSize, kSize, 0, 1},
+                         0,
+                         0,
+                         0,
+                         0,
+                         nullptr};
     std::unique_ptr<RowCodec> codec = CreateRowCodec(region);
     std::vector<FloatColor> row(kSize);
     for (auto _ : state) {

@@ -22,8 +22,12 @@ struct BenchFormat {
 };
 
 const BenchFormat kFormats[] = {
-    {D3DFMT_A8R8G8B8, "A8R8G8B8"}, {D3DFMT_X8R8G8B8, "X8R8G8B8"},           {D3DFMT_R5G6B5, "R5G6B5"},
-    {D3DFMT_A4R4G4B4, "A4R4G4B4"}, {D3DFMT_L8, "L8"},                       {D3DFMT_A16B16G16R16F, "A16B16G16R16F"},
+    {D3DFMT_A8R8G8B8, "A8R8G8B8"},
+    {D3DFMT_X8R8G8B8, "X8R8G8B8"},
+    {D3DFMT_R5G6B5, "R5G6B5"},
+    {D3DFMT_A4R4G4B4, "A4R4G4B4"},
+    {D3DFMT_L8, "L8"},
+    {D3DFMT_A16B16G16R16F, "A16B16G16R16F"},
     {D3DFMT_A32B32G32R32F, "A32B32G32R32F"},
 };
 
@@ -39,8 +43,17 @@ struct Surface {
         if (format == D3DFMT_A32B32G32R32F) {
             for (size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 0x3F;
         }
-        region = SurfaceRegion{bytes.data(), format, kWidth * bytesPerPixel, 0, RegionBox{0, 0, kWidth, kHeight, 0, 1},
-                               RegionBox{0, 0, kWidth, kHeight, 0, 1}, dither ? 1u : 0u, 0, 0, 0, nullptr};
+        region = SurfaceRegion{bytes.data(),
+                               format,
+                               kWidth * bytesPerPixel,
+                               0,
+                               RegionBox{0, 0, kWidth, kHeight, 0, 1},
+                               RegionBox{0, 0, kWidth, kHeight, 0, 1},
+                               dither ? 1u : 0u,
+                               0,
+                               0,
+                               0,
+                               nullptr};
         codec = CreateRowCodec(region);
     }
     std::vector<uint8_t> bytes;

@@ -42,9 +42,9 @@ BenchDevice& Device()
 std::vector<uint8_t> MakeDds32(uint32_t width, uint32_t height)
 {
     std::vector<uint8_t> file(128 + size_t(width) * height * 4);
-    const uint32_t header[32] = {0x20534444u, 124, 0x100F, height, width, width * 4, 0, 1,
-                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 32, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u, 0x1000, 0, 0, 0, 0};
+    const uint32_t header[32] = {0x20534444u, 124,      0x100F, height, width,       width * 4, 0, 1, 0,  0,    0,
+                                 0,           0,        0,      0,      0,           0,         0, 0, 32, 0x41, 0,
+                                 32,          0xFF0000, 0xFF00, 0xFF,   0xFF000000u, 0x1000,    0, 0, 0,  0};
     for (size_t i = 0; i < 32; ++i) {
         for (size_t b = 0; b < 4; ++b) file[i * 4 + b] = static_cast<uint8_t>(header[i] >> (8 * b));
     }
@@ -62,8 +62,8 @@ void BM_CreateTextureFromDds(benchmark::State& state)
     for (auto _ : state) {
         IDirect3DTexture9* texture = nullptr;
         const HRESULT hr = CreateTextureFromImageMemory(device, file.data(), static_cast<uint32_t>(file.size()), 0, 0,
-                                                        1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, FilterNone,
-                                                        FilterNone, 0, nullptr, nullptr, &texture);
+                                                        1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, FilterNone, FilterNone,
+                                                        0, nullptr, nullptr, &texture);
         if (hr != S_OK) {
             state.SkipWithError("CreateTextureFromImageMemory failed");
             break;

@@ -44,8 +44,14 @@ Unit UnitOf(uint32_t format)
     }
 }
 
-uint32_t RoundDown(uint32_t v, uint32_t unit) { return v / unit * unit; }
-uint64_t RoundUp(uint64_t v, uint32_t unit) { return (v + unit - 1) / unit * unit; }
+uint32_t RoundDown(uint32_t v, uint32_t unit)
+{
+    return v / unit * unit;
+}
+uint64_t RoundUp(uint64_t v, uint32_t unit)
+{
+    return (v + unit - 1) / unit * unit;
+}
 
 // One region and the memory it describes.
 struct FuzzRegion {

@@ -29,9 +29,7 @@ uint64_t UsedSliceBytes(const DecodedImage& node)
         rows = (node.height + 3) / 4;
         rowBytes = (node.width + 3) / 4 * 16;
         break;
-    default:
-        rowBytes = (uint64_t{node.width} * FindPixelFormatInfo(node.format).BitsPerPixel + 7) / 8;
-        break;
+    default: rowBytes = (uint64_t{node.width} * FindPixelFormatInfo(node.format).BitsPerPixel + 7) / 8; break;
     }
     return (rows - 1) * node.rowPitch + rowBytes;
 }

@@ -35,10 +35,22 @@ constexpr uint32_t kMaxBlocks = 4;
 
 // Values a texel channel is drawn from besides raw float bits.
 constexpr float kHostile[] = {
-    std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-    std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-    std::numeric_limits<float>::denorm_min(), -0.0f, 0.0f, 1.0f, 1.0000001f, 0.99999994f, 0.5f, 2.0f, -1.0f, 255.0f,
+    std::numeric_limits<float>::quiet_NaN(),
+    -std::numeric_limits<float>::quiet_NaN(),
+    std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(),
+    std::numeric_limits<float>::max(),
+    -std::numeric_limits<float>::max(),
+    std::numeric_limits<float>::denorm_min(),
+    -0.0f,
+    0.0f,
+    1.0f,
+    1.0000001f,
+    0.99999994f,
+    0.5f,
+    2.0f,
+    -1.0f,
+    255.0f,
 };
 
 [[noreturn]] void Fail(const char* what, const BlockFormat& format)
@@ -70,7 +82,10 @@ void CheckDecoded(const FloatColor* texels, const BlockFormat& format)
     }
 }
 
-bool InUnitRange(float v) { return v >= 0.0f && v <= 1.0f; }
+bool InUnitRange(float v)
+{
+    return v >= 0.0f && v <= 1.0f;
+}
 
 }  // namespace
 

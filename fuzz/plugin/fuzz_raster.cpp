@@ -33,10 +33,22 @@ constexpr size_t kMaxCells = 48;
 std::string g_iniPath;
 
 constexpr double kHostileDoubles[] = {
-    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-    -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-    std::numeric_limits<double>::denorm_min(), 0.0, -0.0, 1.0, -1.0, 1e-300, 1e300, 2147483648.0, -2147483649.0,
-    4294967296.0, 0.5,
+    std::numeric_limits<double>::quiet_NaN(),
+    std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(),
+    std::numeric_limits<double>::max(),
+    -std::numeric_limits<double>::max(),
+    std::numeric_limits<double>::denorm_min(),
+    0.0,
+    -0.0,
+    1.0,
+    -1.0,
+    1e-300,
+    1e300,
+    2147483648.0,
+    -2147483649.0,
+    4294967296.0,
+    0.5,
 };
 
 struct Host {
@@ -51,17 +63,44 @@ std::vector<uint8_t> Bitmap(uint32_t width, uint32_t height, uint8_t seed)
     const uint32_t stride = (width * 3 + 3) & ~3u;
     const uint32_t pixels = stride * height;
     std::vector<uint8_t> b = {'B', 'M'};
-    auto u16 = [&](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-    auto u32 = [&](uint32_t v) { u16(v); u16(v >> 16); };
-    u32(54 + pixels); u32(0); u32(54);
-    u32(40); u32(width); u32(height); u16(1); u16(24); u32(0); u32(pixels); u32(0); u32(0); u32(0); u32(0);
+    auto u16 = [&](uint32_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v);
+        u16(v >> 16);
+    };
+    u32(54 + pixels);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(width);
+    u32(height);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(pixels);
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0);
     for (uint32_t i = 0; i < pixels; ++i) b.push_back(uint8_t(i * 37 + seed));
     return b;
 }
 
-int MakeView(tagZOT* zot, int view) { return ACC_MAKEVIEW(zot, view); }
-int ReleaseView(tagZOT* zot, int view) { return ACC_RELEASEVIEW(zot, view); }
-int ReloadTexture(tagZOT* zot, tagZOTTEXTURE* texture) { return ACC_LOADTEXTURE(zot, texture); }
+int MakeView(tagZOT* zot, int view)
+{
+    return ACC_MAKEVIEW(zot, view);
+}
+int ReleaseView(tagZOT* zot, int view)
+{
+    return ACC_RELEASEVIEW(zot, view);
+}
+int ReloadTexture(tagZOT* zot, tagZOTTEXTURE* texture)
+{
+    return ACC_LOADTEXTURE(zot, texture);
+}
 
 Host& TheHost()
 {
@@ -195,7 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ACC_MAKEVIEW(zot, 1);
     }
     const int viewArgument = in.ConsumeIntegralInRange<int>(-1, 10);
-    const uint32_t flagArgument = in.ConsumeBool() ? in.ConsumeIntegral<uint32_t>() : (in.ConsumeBool() ? 0x20000000u : 0u);
+    const uint32_t flagArgument =
+        in.ConsumeBool() ? in.ConsumeIntegral<uint32_t>() : (in.ConsumeBool() ? 0x20000000u : 0u);
     const bool restart = in.ConsumeIntegralInRange<int>(0, 31) == 0;
 
     std::vector<CellRecord> cells;

@@ -24,8 +24,31 @@ namespace {
 // Sizes and level counts: the special values, the edges of 16-bit and 32-bit
 // arithmetic, and small sizes.
 constexpr uint32_t kSpecialCounts[] = {
-    DEFAULT_VALUE, DEFAULT_EXACT, MATCH_FILE, 0, 1, 2, 3, 4, 5, 7, 8, 16, 33, 64, 255, 256,
-    0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x10001, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFCu,
+    DEFAULT_VALUE,
+    DEFAULT_EXACT,
+    MATCH_FILE,
+    0,
+    1,
+    2,
+    3,
+    4,
+    5,
+    7,
+    8,
+    16,
+    33,
+    64,
+    255,
+    256,
+    0x7FFF,
+    0x8000,
+    0xFFFF,
+    0x10000,
+    0x10001,
+    0x7FFFFFFF,
+    0x80000000u,
+    0xFFFFFFF0u,
+    0xFFFFFFFCu,
 };
 // Adapter size limits, the largest file and the largest image; kept small so
 // that an input runs in milliseconds (storing to a palette format searches
@@ -34,11 +57,17 @@ constexpr UINT kMaxSizes[] = {1, 2, 3, 4, 5, 7, 8, 16, 17, 33};
 constexpr size_t kMaxFileBytes = size_t{1} << 16;
 constexpr uint64_t kMaxImageTexels = 64 * 64;
 constexpr DWORD kCapsBits[] = {
-    D3DPTEXTURECAPS_POW2, D3DPTEXTURECAPS_SQUAREONLY, D3DPTEXTURECAPS_NONPOW2CONDITIONAL, D3DPTEXTURECAPS_ALPHA,
-    D3DPTEXTURECAPS_MIPMAP, D3DPTEXTURECAPS_CUBEMAP, D3DPTEXTURECAPS_VOLUMEMAP, D3DPTEXTURECAPS_ALPHAPALETTE,
+    D3DPTEXTURECAPS_POW2,      D3DPTEXTURECAPS_SQUAREONLY,   D3DPTEXTURECAPS_NONPOW2CONDITIONAL,
+    D3DPTEXTURECAPS_ALPHA,     D3DPTEXTURECAPS_MIPMAP,       D3DPTEXTURECAPS_CUBEMAP,
+    D3DPTEXTURECAPS_VOLUMEMAP, D3DPTEXTURECAPS_ALPHAPALETTE,
 };
-constexpr DWORD kUsages[] = {0, D3DUSAGE_DYNAMIC, D3DUSAGE_RENDERTARGET, D3DUSAGE_AUTOGENMIPMAP,
-                             D3DUSAGE_DEPTHSTENCIL, D3DUSAGE_QUERY_FILTER, DEFAULT_VALUE};
+constexpr DWORD kUsages[] = {0,
+                             D3DUSAGE_DYNAMIC,
+                             D3DUSAGE_RENDERTARGET,
+                             D3DUSAGE_AUTOGENMIPMAP,
+                             D3DUSAGE_DEPTHSTENCIL,
+                             D3DUSAGE_QUERY_FILTER,
+                             DEFAULT_VALUE};
 
 struct Device {
     IDirect3D9* d3d = nullptr;
@@ -91,7 +120,8 @@ void ChooseProfile(FuzzedDataProvider& in)
         profile.formats.clear();
         const uint64_t mask = in.ConsumeIntegral<uint64_t>();
         for (size_t i = 0; i < kPixelFormatCount && i < 64; ++i) {
-            if (mask & (uint64_t{1} << i)) profile.formats.push_back(static_cast<D3DFORMAT>(PixelFormatTable[i].Format));
+            if (mask & (uint64_t{1} << i))
+                profile.formats.push_back(static_cast<D3DFORMAT>(PixelFormatTable[i].Format));
         }
     }
     D3DStandInSetProfile(profile);
@@ -117,7 +147,9 @@ D3DFORMAT ChooseFormat(FuzzedDataProvider& in)
     case 0: return D3DFMT_UNKNOWN;
     case 1: return static_cast<D3DFORMAT>(MATCH_FILE);
     case 2: return static_cast<D3DFORMAT>(in.ConsumeIntegral<uint32_t>());
-    default: return static_cast<D3DFORMAT>(PixelFormatTable[in.ConsumeIntegralInRange<size_t>(0, kPixelFormatCount - 1)].Format);
+    default:
+        return static_cast<D3DFORMAT>(
+            PixelFormatTable[in.ConsumeIntegralInRange<size_t>(0, kPixelFormatCount - 1)].Format);
     }
 }
 
@@ -173,10 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A failure must leave this alone.
     IDirect3DTexture9* const untouched = reinterpret_cast<IDirect3DTexture9*>(uintptr_t{0x10});
     IDirect3DTexture9* texture = untouched;
-    const HRESULT hr = CreateTextureFromImageMemory(d.device, file.data(), static_cast<uint32_t>(file.size()), width,
-                                                    height, levels, usage, format, pool, filter, mipFilter, colorKey,
-                                                    wantInfo ? &info : nullptr, wantPalette ? palette : nullptr,
-                                                    &texture);
+    const HRESULT hr = CreateTextureFromImageMemory(
+        d.device, file.data(), static_cast<uint32_t>(file.size()), width, height, levels, usage, format, pool, filter,
+        mipFilter, colorKey, wantInfo ? &info : nullptr, wantPalette ? palette : nullptr, &texture);
     if (SUCCEEDED(hr)) {
         if (hr != S_OK || texture == nullptr || texture == untouched) {
             std::fprintf(stderr, "success 0x%08X without a texture\n", static_cast<unsigned>(hr));

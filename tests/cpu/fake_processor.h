@@ -86,7 +86,10 @@ protected:
             FakeCpuid::Leaves()[0x80000001u] = CpuidResult{0, 0, 0, extendedEdx};
         }
     }
-    static void SetSwitch(const char* name, DWORD value) { StandInRegSetDword(HKEY_LOCAL_MACHINE, kDirect3DKey, name, value); }
+    static void SetSwitch(const char* name, DWORD value)
+    {
+        StandInRegSetDword(HKEY_LOCAL_MACHINE, kDirect3DKey, name, value);
+    }
 
     StandInProcessor m_processor{};
 };

@@ -35,9 +35,9 @@ TEST(FloatToHalf, BoundaryValues)
         {1.0f, 0x3C00},
         {-2.0f, 0xC000},
         {65504.0f, 0x7BFF},
-        {65536.0f, 0x7C00},          // exponent 31 is an ordinary exponent
-        {100000.0f, 0x7E1A},         // finite, exponent 31 (100000 = 1.52587890625 * 2^16, rounded)
-        {131008.0f, 0x7FFF},         // the largest magnitude
+        {65536.0f, 0x7C00},   // exponent 31 is an ordinary exponent
+        {100000.0f, 0x7E1A},  // finite, exponent 31 (100000 = 1.52587890625 * 2^16, rounded)
+        {131008.0f, 0x7FFF},  // the largest magnitude
         {1e6f, 0x7FFF},
         {-1e6f, 0xFFFF},
         {inf, 0x7FFF},
@@ -68,14 +68,8 @@ TEST(HalfToFloat, BoundaryValues)
 {
     const ToFloatCase cases[] = {
         {0x7C00, 65536.0f},  // not infinity
-        {0x7FFF, 131008.0f},
-        {0xFC00, -65536.0f},
-        {0x7BFF, 65504.0f},
-        {0x3C00, 1.0f},
-        {0x0001, 5.9604645e-8f},
-        {0x03FF, 6.0975552e-5f},
-        {0x0400, 6.1035156e-5f},
-        {0x0000, 0.0f},
+        {0x7FFF, 131008.0f},     {0xFC00, -65536.0f},     {0x7BFF, 65504.0f},      {0x3C00, 1.0f},
+        {0x0001, 5.9604645e-8f}, {0x03FF, 6.0975552e-5f}, {0x0400, 6.1035156e-5f}, {0x0000, 0.0f},
     };
     for (const ToFloatCase& c : cases) {
         EXPECT_EQ(Bits(HalfToFloat(c.in)), Bits(c.want)) << "for 0x" << std::hex << c.in;

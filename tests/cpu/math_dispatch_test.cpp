@@ -4,10 +4,10 @@ namespace {
 
 struct DispatchCase {
     const char* name;
-    int disablePsgp;       // -1 absent
-    int disableTexLibPsgp; // -1 absent
-    bool pf3DNow;          // IsProcessorFeaturePresent(PF_3DNOW_INSTRUCTIONS_AVAILABLE)
-    bool pfXmmi;           // IsProcessorFeaturePresent(PF_XMMI_INSTRUCTIONS_AVAILABLE)
+    int disablePsgp;        // -1 absent
+    int disableTexLibPsgp;  // -1 absent
+    bool pf3DNow;           // IsProcessorFeaturePresent(PF_3DNOW_INSTRUCTIONS_AVAILABLE)
+    bool pfXmmi;            // IsProcessorFeaturePresent(PF_XMMI_INSTRUCTIONS_AVAILABLE)
     uint32_t leaf1Edx;
     uint32_t extendedEdx;
     ProcessorPath want;
@@ -55,7 +55,9 @@ const DispatchCase kDispatchCases[] = {
     {"TexLibSwitch2", 1, 2, true, true, kAll, kCpuid3DNow, ProcessorPath::Sse2},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, DispatchTest, ::testing::ValuesIn(kDispatchCases),
-                         [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DispatchCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ProcessorTest, FirstCallThroughAStubSetsUpOnce)
 {

@@ -37,7 +37,8 @@ inline FloatColor ClampToDomain(const FloatColor& c, ValueDomain domain)
     case ValueDomain::Unsigned:
         return FloatColor{ClampValue(c.R, 0, 1), ClampValue(c.G, 0, 1), ClampValue(c.B, 0, 1), ClampValue(c.A, 0, 1)};
     case ValueDomain::SignedColor:
-        return FloatColor{ClampValue(c.R, -1, 1), ClampValue(c.G, -1, 1), ClampValue(c.B, -1, 1), ClampValue(c.A, 0, 1)};
+        return FloatColor{ClampValue(c.R, -1, 1), ClampValue(c.G, -1, 1), ClampValue(c.B, -1, 1),
+                          ClampValue(c.A, 0, 1)};
     case ValueDomain::SignedAll:
         return FloatColor{ClampValue(c.R, -1, 1), ClampValue(c.G, -1, 1), ClampValue(c.B, -1, 1),
                           ClampValue(c.A, -1, 1)};
@@ -70,7 +71,8 @@ inline std::vector<FloatColor> ReferenceTriangle(const std::vector<FloatColor>& 
                             const TriangleWeights::Entry ex = x.EntryAt(i, nx);
                             float w = ex.Weight * ey.Weight;
                             if (threeD) w = w * ez.Weight;
-                            FloatColor& acc = out[(size_t(ez.Destination) * d.h + ey.Destination) * d.w + ex.Destination];
+                            FloatColor& acc =
+                                out[(size_t(ez.Destination) * d.h + ey.Destination) * d.w + ex.Destination];
                             acc = Sum(acc, ScaledColor(pixel, w));
                         }
                     }
@@ -129,8 +131,7 @@ inline std::vector<FloatColor> ReferenceBox(const std::vector<FloatColor>& sourc
                     for (uint32_t dy = 0; dy < 2; ++dy) {
                         for (uint32_t dx = 0; dx < 2; ++dx) {
                             const uint32_t z = threeD ? 2 * k + dz : 0;
-                            const FloatColor& p =
-                                source[(size_t(z) * s.h + pick(j, s.h, dy)) * s.w + pick(i, s.w, dx)];
+                            const FloatColor& p = source[(size_t(z) * s.h + pick(j, s.h, dy)) * s.w + pick(i, s.w, dx)];
                             sum = first ? p : Sum(sum, p);
                             first = false;
                         }

@@ -53,15 +53,15 @@ struct ReferenceCase {
 const uint32_t kFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_A32B32G32R32F, D3DFMT_Q8W8V8U8, D3DFMT_V8U8};
 
 const ReferenceCase kTriangleCases[] = {
-    {0, {8, 8, 1}, {1, 1, 1}},     {0, {7, 5, 1}, {3, 2, 1}},     {0, {100, 100, 1}, {60, 60, 1}},
-    {0, {5, 3, 1}, {13, 11, 1}},   {0, {1, 1, 1}, {5, 4, 1}},     {0, {64, 2, 1}, {3, 9, 1}},
-    {0, {33, 17, 1}, {32, 16, 1}}, {0, {4, 4, 4}, {2, 3, 5}},     {0, {6, 5, 3}, {3, 5, 1}},
-    {0, {1, 1, 2}, {2, 2, 1}},     {0, {128, 4, 1}, {64, 2, 1}},
+    {0, {8, 8, 1}, {1, 1, 1}}, {0, {7, 5, 1}, {3, 2, 1}},  {0, {100, 100, 1}, {60, 60, 1}}, {0, {5, 3, 1}, {13, 11, 1}},
+    {0, {1, 1, 1}, {5, 4, 1}}, {0, {64, 2, 1}, {3, 9, 1}}, {0, {33, 17, 1}, {32, 16, 1}},   {0, {4, 4, 4}, {2, 3, 5}},
+    {0, {6, 5, 3}, {3, 5, 1}}, {0, {1, 1, 2}, {2, 2, 1}},  {0, {128, 4, 1}, {64, 2, 1}},
 };
 
 TEST(TriangleReference, VectorLoopsMatchThePlainScatter)
 {
-    const uint32_t edges[] = {0, FilterMirrorU | FilterMirrorV | FilterMirrorW, FilterMirrorU, FilterMirrorV | FilterMirrorW};
+    const uint32_t edges[] = {0, FilterMirrorU | FilterMirrorV | FilterMirrorW, FilterMirrorU,
+                              FilterMirrorV | FilterMirrorW};
     for (uint32_t format : kFormats) {
         for (const ReferenceCase& c : kTriangleCases) {
             for (uint32_t edge : edges) {
@@ -73,11 +73,11 @@ TEST(TriangleReference, VectorLoopsMatchThePlainScatter)
                 EXPECT_EQ(used, threeD ? FilterStrategy::Triangle3D : FilterStrategy::Triangle2D);
                 const ValueDomain domain = CreateRowCodec(source.region)->Domain();
                 const std::vector<FloatColor> want = ReferenceTriangle(
-                    source.Load(), c.s, c.d, AxisModeOf((edge & FilterMirrorU) != 0), AxisModeOf((edge & FilterMirrorV) != 0),
-                    AxisModeOf((edge & FilterMirrorW) != 0), domain, threeD);
+                    source.Load(), c.s, c.d, AxisModeOf((edge & FilterMirrorU) != 0),
+                    AxisModeOf((edge & FilterMirrorV) != 0), AxisModeOf((edge & FilterMirrorW) != 0), domain, threeD);
                 ExpectSame(destination.Load(), want,
-                           "format " + std::to_string(format) + " " + std::to_string(c.s.w) + "x" + std::to_string(c.s.h) +
-                               "x" + std::to_string(c.s.d) + " edges " + std::to_string(edge));
+                           "format " + std::to_string(format) + " " + std::to_string(c.s.w) + "x" +
+                               std::to_string(c.s.h) + "x" + std::to_string(c.s.d) + " edges " + std::to_string(edge));
             }
         }
     }
@@ -86,7 +86,7 @@ TEST(TriangleReference, VectorLoopsMatchThePlainScatter)
 TEST(LinearReference, VectorLoopsMatchThePlainTaps)
 {
     const ReferenceCase cases[] = {
-        {0, {2, 2, 1}, {4, 4, 1}},  {0, {7, 5, 1}, {3, 9, 1}},  {0, {1, 3, 1}, {4, 2, 1}},
+        {0, {2, 2, 1}, {4, 4, 1}},   {0, {7, 5, 1}, {3, 9, 1}}, {0, {1, 3, 1}, {4, 2, 1}},
         {0, {16, 16, 1}, {5, 5, 1}}, {0, {3, 3, 3}, {5, 2, 4}}, {0, {4, 4, 2}, {4, 4, 1}},
     };
     for (uint32_t format : kFormats) {

@@ -114,12 +114,17 @@ TEST_P(StrategyChoice, FirstAcceptingStrategyDoesTheJob)
 
 const ChoiceCase kChoiceCases[] = {
     {"SameFormatSameSize", D3DFMT_A8R8G8B8, 4, 4, 1, D3DFMT_A8R8G8B8, 4, 4, 1, FilterTriangle, FilterStrategy::RawCopy},
-    {"ConversionPoint", D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_X8R8G8B8, 256, 256, 1, FilterPoint, FilterStrategy::SameSize},
-    {"ConversionNone", D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_X8R8G8B8, 256, 256, 1, FilterNone, FilterStrategy::SameSize},
-    {"ConversionLinear", D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_X8R8G8B8, 256, 256, 1, FilterLinear, FilterStrategy::SameSize},
-    {"ConversionTriangle", D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_X8R8G8B8, 256, 256, 1, FilterTriangle, FilterStrategy::SameSize},
+    {"ConversionPoint", D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_X8R8G8B8, 256, 256, 1, FilterPoint,
+     FilterStrategy::SameSize},
+    {"ConversionNone", D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_X8R8G8B8, 256, 256, 1, FilterNone,
+     FilterStrategy::SameSize},
+    {"ConversionLinear", D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_X8R8G8B8, 256, 256, 1, FilterLinear,
+     FilterStrategy::SameSize},
+    {"ConversionTriangle", D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_X8R8G8B8, 256, 256, 1, FilterTriangle,
+     FilterStrategy::SameSize},
     {"ConversionBox", D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_X8R8G8B8, 256, 256, 1, FilterBox, FilterStrategy::SameSize},
-    {"SrgbDiffers", D3DFMT_A8R8G8B8, 4, 4, 1, D3DFMT_A8R8G8B8, 4, 4, 1, FilterPoint | FilterSrgbIn, FilterStrategy::SameSize},
+    {"SrgbDiffers", D3DFMT_A8R8G8B8, 4, 4, 1, D3DFMT_A8R8G8B8, 4, 4, 1, FilterPoint | FilterSrgbIn,
+     FilterStrategy::SameSize},
     {"None", D3DFMT_A8R8G8B8, 4, 4, 1, D3DFMT_A8R8G8B8, 8, 8, 1, FilterNone, FilterStrategy::NoScaling},
     {"Point", D3DFMT_A8R8G8B8, 3, 3, 1, D3DFMT_A8R8G8B8, 2, 2, 1, FilterPoint, FilterStrategy::Point},
     {"Box", D3DFMT_A8R8G8B8, 8, 8, 1, D3DFMT_A8R8G8B8, 4, 4, 1, FilterBox, FilterStrategy::Box2D},
@@ -362,7 +367,8 @@ TEST(FilterSwitches, DitherAndDiffusionReachTheDestinationCodec)
         uint32_t flag;
         uint32_t SurfaceRegion::*field;
     };
-    const Case cases[] = {{0, nullptr}, {FilterDither, &SurfaceRegion::Dither}, {FilterDitherDiffusion, &SurfaceRegion::DiffuseError}};
+    const Case cases[] = {
+        {0, nullptr}, {FilterDither, &SurfaceRegion::Dither}, {FilterDitherDiffusion, &SurfaceRegion::DiffuseError}};
     std::vector<std::vector<uint8_t>> results;
     for (const Case& c : cases) {
         FilterSurface destination(D3DFMT_R5G6B5, sizes, sizes);

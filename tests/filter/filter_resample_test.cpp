@@ -103,7 +103,8 @@ TEST_P(BoxFastPath, MatchesTheFloatPath)
                                     code(channel(loaded[(2 * j + 1) * s.w + 2 * i + 1], k));
                     const int packed = code(channel(have[at], k));
                     const int floatPath = code(channel(want[at], k));
-                    ASSERT_EQ(packed, (sum + 2) >> 2) << size[0] << "x" << size[1] << " pixel " << at << " channel " << k;
+                    ASSERT_EQ(packed, (sum + 2) >> 2)
+                        << size[0] << "x" << size[1] << " pixel " << at << " channel " << k;
                     const bool tie = sum % 4 == 2;
                     ASSERT_TRUE(floatPath == packed || (tie && floatPath == packed - 1))
                         << size[0] << "x" << size[1] << " pixel " << at << " channel " << k << ": packed " << packed
@@ -116,12 +117,14 @@ TEST_P(BoxFastPath, MatchesTheFloatPath)
 
 const uint32_t kFastPathFormats[] = {
     D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8, D3DFMT_X8R8G8B8, D3DFMT_X8B8G8R8, D3DFMT_R5G6B5,
-    D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_R3G3B2,  D3DFMT_A8,
-    D3DFMT_L8,       D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4, D3DFMT_A8L8,    D3DFMT_A4L4,
+    D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_R3G3B2,   D3DFMT_A8,
+    D3DFMT_L8,       D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4, D3DFMT_A8L8,     D3DFMT_A4L4,
 };
 
 INSTANTIATE_TEST_SUITE_P(Filter, BoxFastPath, testing::ValuesIn(kFastPathFormats),
-                         [](const testing::TestParamInfo<uint32_t>& info) { return "Format" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                             return "Format" + std::to_string(info.param);
+                         });
 
 TEST(BoxFastPathFormats, ExactHalvesRoundUpOnPackedCodes)
 {

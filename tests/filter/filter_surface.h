@@ -34,9 +34,17 @@ struct FilterSurface {
         }
         const uint32_t slicePitch = rowPitch * rows;
         bytes.assign(size_t(slicePitch) * depth, 0);
-        region = SurfaceRegion{bytes.data(), format, rowPitch, depth > 1 ? slicePitch : 0,
-                               RegionBox{0, 0, width, height, 0, depth}, RegionBox{0, 0, width, height, 0, depth},
-                               0, 0, 0, 0, nullptr};
+        region = SurfaceRegion{bytes.data(),
+                               format,
+                               rowPitch,
+                               depth > 1 ? slicePitch : 0,
+                               RegionBox{0, 0, width, height, 0, depth},
+                               RegionBox{0, 0, width, height, 0, depth},
+                               0,
+                               0,
+                               0,
+                               0,
+                               nullptr};
     }
 
     uint8_t* Pixel(uint32_t x, uint32_t y = 0, uint32_t z = 0)
@@ -71,7 +79,10 @@ struct FilterSurface {
         std::memcpy(&c, Pixel(x, y, z), sizeof c);
         return c;
     }
-    void SetFloat(uint32_t x, uint32_t y, const FloatColor& c, uint32_t z = 0) { std::memcpy(Pixel(x, y, z), &c, sizeof c); }
+    void SetFloat(uint32_t x, uint32_t y, const FloatColor& c, uint32_t z = 0)
+    {
+        std::memcpy(Pixel(x, y, z), &c, sizeof c);
+    }
 
     // Every pixel of the box as its own format's codec loads it.
     std::vector<FloatColor> Load()
@@ -109,8 +120,7 @@ inline std::ostream& operator<<(std::ostream& out, const FloatColor& c)
     return out << "(" << c.R << ", " << c.G << ", " << c.B << ", " << c.A << ")";
 }
 
-inline HRESULT Filter(FilterSurface& destination, FilterSurface& source, uint32_t flags,
-                      FilterStrategy* used = nullptr)
+inline HRESULT Filter(FilterSurface& destination, FilterSurface& source, uint32_t flags, FilterStrategy* used = nullptr)
 {
     return FilterRegionWithStrategy(destination.region, source.region, flags, used);
 }

@@ -33,8 +33,8 @@ TEST(FilterHostileRegions, EmptyBoxWithoutMemoryIsNeverAddressed)
             SCOPED_TRACE(::testing::Message() << "format " << format << " filter " << type);
             FilterSurface full(D3DFMT_A8R8G8B8, 4, 4);
             full.Fill(3);
-            SurfaceRegion empty = Region(nullptr, format, 64, 0, RegionBox{2, 1, 9, 30, 0, 1},
-                                         RegionBox{5, 2, 5, 29, 0, 1});
+            SurfaceRegion empty =
+                Region(nullptr, format, 64, 0, RegionBox{2, 1, 9, 30, 0, 1}, RegionBox{5, 2, 5, 29, 0, 1});
             const HRESULT intoEmpty = FilterRegion(empty, full.region, type | FilterDitherDiffusion);
             EXPECT_TRUE(intoEmpty == S_OK || intoEmpty == E_FAIL) << intoEmpty;
             const std::vector<uint8_t> before = full.bytes;
@@ -72,7 +72,10 @@ TEST(FilterHostileRegions, OverlappingOrUnaddressableExtentsAreRefused)
         {"row bytes past 32 bits", D3DFMT_A32B32G32R32F, 0xFFFFFFFFu, 0, {0, 0, 0x10000000u, 1, 0, 1}},
         {"16-bit height times pitch", D3DFMT_A8R8G8B8, 0x40000, 0, {0, 0, 0x10000u, 0x10000u, 0, 2}},
         {"slices past addressing", D3DFMT_A8R8G8B8, 16, 0xFFFFFFFFu, {0, 0, 4, 1, 0, 0xFFFFFFFFu}},
-        {"last slice and row past addressing", D3DFMT_A8R8G8B8, 0xFFFFFFFFu, 0xFFFFFFFFu,
+        {"last slice and row past addressing",
+         D3DFMT_A8R8G8B8,
+         0xFFFFFFFFu,
+         0xFFFFFFFFu,
          {0, 0, 1, 0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu}},
     };
     for (const Case& c : cases) {
@@ -112,8 +115,17 @@ TEST(FilterHostileRegions, SingleRowsNeedNoPitch)
 // value gives.
 TEST(FilterHostileValues, FloatAndHalfExtremesThroughGamma)
 {
-    const float values[] = {kNaN, -kNaN, kInf, -kInf, 2.0f, 1e30f, -1e30f, -0.0f, 1.0000001f,
-                            std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()};
+    const float values[] = {kNaN,
+                            -kNaN,
+                            kInf,
+                            -kInf,
+                            2.0f,
+                            1e30f,
+                            -1e30f,
+                            -0.0f,
+                            1.0000001f,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::max()};
     const uint32_t count = sizeof(values) / sizeof(values[0]);
     for (uint32_t flags : {0u + FilterSrgbOut, 0u + FilterSrgbIn, 0u + (FilterSrgbIn | FilterSrgbOut), 0u}) {
         for (uint32_t type : {FilterPoint, FilterTriangle}) {
@@ -147,8 +159,7 @@ TEST(FilterHostileValues, FloatAndHalfExtremesThroughGamma)
     }
     for (uint32_t destinationFormat : {D3DFMT_A8R8G8B8, D3DFMT_A2R10G10B10, D3DFMT_A16B16G16R16, D3DFMT_L8}) {
         FilterSurface destination(destinationFormat, halfCount, 1);
-        EXPECT_EQ(FilterRegion(destination.region, halfSource.region, FilterPoint | FilterSrgbIn | FilterSrgbOut),
-                  S_OK)
+        EXPECT_EQ(FilterRegion(destination.region, halfSource.region, FilterPoint | FilterSrgbIn | FilterSrgbOut), S_OK)
             << destinationFormat;
     }
 }

@@ -26,9 +26,9 @@ std::vector<double> DestinationSums(const TriangleWeights& w)
 
 TEST(TriangleWeights, EveryDestinationPixelReceivesWeightOne)
 {
-    const uint32_t pairs[][2] = {{1, 1},   {1, 2},    {2, 1},   {1, 7},    {7, 1},   {2, 3},   {3, 2},
-                                 {5, 3},   {3, 5},    {8, 1},   {100, 60}, {60, 100}, {256, 255}, {255, 256},
-                                 {1000, 3}, {3, 1000}, {4096, 7}, {7, 4096}, {2048, 1024}, {1, 1000}, {1000, 1}};
+    const uint32_t pairs[][2] = {{1, 1},    {1, 2},    {2, 1},    {1, 7},    {7, 1},       {2, 3},     {3, 2},
+                                 {5, 3},    {3, 5},    {8, 1},    {100, 60}, {60, 100},    {256, 255}, {255, 256},
+                                 {1000, 3}, {3, 1000}, {4096, 7}, {7, 4096}, {2048, 1024}, {1, 1000},  {1000, 1}};
     for (const auto& pair : pairs) {
         for (AxisMode mode : {AxisMode::Wrap, AxisMode::Mirror}) {
             TriangleWeights w;
@@ -39,7 +39,7 @@ TEST(TriangleWeights, EveryDestinationPixelReceivesWeightOne)
             const double tolerance = 1e-4 + double(pair[1]) * 2.4e-7;
             for (uint32_t u = 0; u < pair[1]; ++u) {
                 ASSERT_NEAR(sums[u], 1.0, tolerance) << pair[0] << " -> " << pair[1] << " at " << u
-                                                << (mode == AxisMode::Mirror ? " mirrored" : " wrapped");
+                                                     << (mode == AxisMode::Mirror ? " mirrored" : " wrapped");
             }
         }
     }

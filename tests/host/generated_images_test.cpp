@@ -19,8 +19,8 @@ namespace {
 struct ImageCase {
     const char* name;
     uint32_t width, height;
-    int x, y;               // a pixel to check
-    uint8_t b, g, r;        // its bytes in the file's B, G, R order
+    int x, y;         // a pixel to check
+    uint8_t b, g, r;  // its bytes in the file's B, G, R order
 };
 
 TEST(GeneratedImagesTest, DecodeToTheirSizeAndPixels)
@@ -30,7 +30,7 @@ TEST(GeneratedImagesTest, DecodeToTheirSizeAndPixels)
     const std::string dir = pattern;
     const ImageCase cases[] = {
         {"checker", 64, 64, 0, 0, 40, 80, 230},
-        {"checker", 64, 64, 8, 8, 0, 0, 0},      // a hole: pure black, see-through with blackTransparent
+        {"checker", 64, 64, 8, 8, 0, 0, 0},       // a hole: pure black, see-through with blackTransparent
         {"sign", 100, 60, 0, 59, 250, 250, 250},  // the frame, bottom-left
     };
     for (const ImageCase& c : cases) {
@@ -45,8 +45,8 @@ TEST(GeneratedImagesTest, DecodeToTheirSizeAndPixels)
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(image.height, c.height);
         EXPECT_EQ(image.format, static_cast<uint32_t>(D3DFMT_R8G8B8));
-        const uint8_t* pixel = static_cast<const uint8_t*>(image.pixels) +
-                               static_cast<size_t>(c.y) * image.rowPitch + static_cast<size_t>(c.x) * 3;
+        const uint8_t* pixel = static_cast<const uint8_t*>(image.pixels) + static_cast<size_t>(c.y) * image.rowPitch +
+                               static_cast<size_t>(c.x) * 3;
         EXPECT_EQ(pixel[0], c.b);
         EXPECT_EQ(pixel[1], c.g);
         EXPECT_EQ(pixel[2], c.r);

@@ -62,9 +62,9 @@ TEST(HostOptionsTest, TraceAndLimitOptions)
 {
     HostOptions options;
     std::string error;
-    ASSERT_TRUE(Parse({"--trace", "t.jsonl", "--trace-summary", "s.jsonl", "--frame", "3", "--max-input-size",
-                       "5000000000"},
-                      &options, &error))
+    ASSERT_TRUE(
+        Parse({"--trace", "t.jsonl", "--trace-summary", "s.jsonl", "--frame", "3", "--max-input-size", "5000000000"},
+              &options, &error))
         << error;
     EXPECT_EQ(options.tracePath, "t.jsonl");
     EXPECT_EQ(options.traceSummaryPath, "s.jsonl");
@@ -77,10 +77,11 @@ TEST(HostOptionsTest, TraceAndLimitOptions)
 TEST(HostOptionsTest, BadArgumentsAreRefused)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "0"},     {"--frames", "x"},      {"--frames"},           {"--size", "64"},
-        {"--size", "0x10"},    {"--size", "10x5000"},  {"--device-loss", "-2"}, {"--bogus"},             {"--scene"},
-        {"--bogus", "value"},  {"--size", "64x48x2"},  {"--max-input-size", "0"}, {"--max-input-size", "x"},
-        {"--frame", "-1"},     {"--size", "x48"},
+        {"--frames", "0"},         {"--frames", "x"},     {"--frames"},
+        {"--size", "64"},          {"--size", "0x10"},    {"--size", "10x5000"},
+        {"--device-loss", "-2"},   {"--bogus"},           {"--scene"},
+        {"--bogus", "value"},      {"--size", "64x48x2"}, {"--max-input-size", "0"},
+        {"--max-input-size", "x"}, {"--frame", "-1"},     {"--size", "x48"},
     };
     for (const auto& words : cases) {
         HostOptions options;

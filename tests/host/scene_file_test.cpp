@@ -13,23 +13,22 @@ namespace {
 
 TEST(SceneFileTest, StatementsFillTheScene)
 {
-    const char* text =
-        "# comment\n"
-        "size 64 48   # trailing comment\n"
-        "batch 12\n"
-        "depth 2 300\n"
-        "fog 10 110\n"
-        "ini DEBUG WIREFRAME 1\n"
-        "texture wood wood.bmp black\n"
-        "texture blank -\n"
-        "view 1 1 2 30 20 3 4 16 12\n"
-        "background 1 0x00FF80\n"
-        "outline 1\n"
-        "fogoffset 1 2.5\n"
-        "cell 1 translucent add sub nofog outline keeporder texture wood\n"
-        "corner 1 2 3 4 10 20 30 40 0.5 0.25\n"
-        "corner 5 6 7 8 50 60 70 80\n"
-        "corner 9 10 11 12 90 100 110 120 1 1\n";
+    const char* text = "# comment\n"
+                       "size 64 48   # trailing comment\n"
+                       "batch 12\n"
+                       "depth 2 300\n"
+                       "fog 10 110\n"
+                       "ini DEBUG WIREFRAME 1\n"
+                       "texture wood wood.bmp black\n"
+                       "texture blank -\n"
+                       "view 1 1 2 30 20 3 4 16 12\n"
+                       "background 1 0x00FF80\n"
+                       "outline 1\n"
+                       "fogoffset 1 2.5\n"
+                       "cell 1 translucent add sub nofog outline keeporder texture wood\n"
+                       "corner 1 2 3 4 10 20 30 40 0.5 0.25\n"
+                       "corner 5 6 7 8 50 60 70 80\n"
+                       "corner 9 10 11 12 90 100 110 120 1 1\n";
     Scene scene;
     std::string error;
     ASSERT_TRUE(ParseScene(text, "/scenes", &scene, &error)) << error;

@@ -12,8 +12,7 @@
 
 namespace {
 
-const char kOneCell[] =
-    "cell 0\ncorner 0 0 5 5 0 0 0 0\ncorner 9 0 5 5 0 0 0 0\ncorner 0 9 5 5 0 0 0 0\n";
+const char kOneCell[] = "cell 0\ncorner 0 0 5 5 0 0 0 0\ncorner 9 0 5 5 0 0 0 0\ncorner 0 9 5 5 0 0 0 0\n";
 
 Scene Parse(const std::string& text)
 {
@@ -179,7 +178,7 @@ TEST_F(SceneFileLimitTest, OnlyRegularFilesWithinTheLimitAreRead)
         {m_dir, 1000, "is not a regular file"},
         {m_dir + "/missing.scene", 1000, "cannot read"},
         {includesDevice, 1000, "line 1: /dev/zero is not a regular file"},
-        {includesFolder, 1000, "line 1: " },
+        {includesFolder, 1000, "line 1: "},
         {includesBig, 100, "line 1: "},
     };
     for (const Case& c : cases) {
@@ -191,7 +190,8 @@ TEST_F(SceneFileLimitTest, OnlyRegularFilesWithinTheLimitAreRead)
             continue;
         }
         EXPECT_FALSE(read) << c.path;
-        EXPECT_NE(error.find(c.wantError), std::string::npos) << "have \"" << error << "\", want \"" << c.wantError << "\"";
+        EXPECT_NE(error.find(c.wantError), std::string::npos)
+            << "have \"" << error << "\", want \"" << c.wantError << "\"";
     }
 }
 

@@ -317,12 +317,11 @@ TEST_F(ZothostRunTest, TraceHoldsThePlugInsMessageBoxesInTheirPlace)
 
 TEST_F(ZothostRunTest, TraceSummaryReadsOddLinesSafely)
 {
-    const std::string odd = Write("odd.jsonl",
-                                  "{\"event\":5}\n"
-                                  "{\"event\":\"d3d\",\"args\":7,\"indices\":\"x\",\"result\":[1]}\n"
-                                  "{\"event\":\"frame\",\"frame\":\"x\",\"depth\":-4}\n"
-                                  "{\"event\":\"enter\",\"depth\":1e300}\n"
-                                  "{\"event\":\"leave\"}\n");
+    const std::string odd = Write("odd.jsonl", "{\"event\":5}\n"
+                                               "{\"event\":\"d3d\",\"args\":7,\"indices\":\"x\",\"result\":[1]}\n"
+                                               "{\"event\":\"frame\",\"frame\":\"x\",\"depth\":-4}\n"
+                                               "{\"event\":\"enter\",\"depth\":1e300}\n"
+                                               "{\"event\":\"leave\"}\n");
     const RunResult result = Run("--trace-summary " + odd);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     struct Case {

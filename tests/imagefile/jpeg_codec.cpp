@@ -22,8 +22,8 @@ void Silent(j_common_ptr) {}
 
 }  // namespace
 
-std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
-                                int components, int quality)
+std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, int components,
+                                int quality)
 {
     jpeg_compress_struct cinfo;
     JumpError err;

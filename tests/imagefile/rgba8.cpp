@@ -37,15 +37,9 @@ bool ToRgba8(const DecodedImage& image, std::vector<uint8_t>* out)
                 o[0] = e.peRed, o[1] = e.peGreen, o[2] = e.peBlue, o[3] = e.peFlags;
                 break;
             }
-            case D3DFMT_L8:
-                o[0] = o[1] = o[2] = row[x], o[3] = 255;
-                break;
-            case D3DFMT_A8L8:
-                o[0] = o[1] = o[2] = row[2 * x], o[3] = row[2 * x + 1];
-                break;
-            case D3DFMT_R8G8B8:
-                o[0] = row[3 * x + 2], o[1] = row[3 * x + 1], o[2] = row[3 * x], o[3] = 255;
-                break;
+            case D3DFMT_L8: o[0] = o[1] = o[2] = row[x], o[3] = 255; break;
+            case D3DFMT_A8L8: o[0] = o[1] = o[2] = row[2 * x], o[3] = row[2 * x + 1]; break;
+            case D3DFMT_R8G8B8: o[0] = row[3 * x + 2], o[1] = row[3 * x + 1], o[2] = row[3 * x], o[3] = 255; break;
             case D3DFMT_X8R8G8B8:
             case D3DFMT_A8R8G8B8:
                 o[0] = row[4 * x + 2], o[1] = row[4 * x + 1], o[2] = row[4 * x];
@@ -73,8 +67,7 @@ bool ToRgba8(const DecodedImage& image, std::vector<uint8_t>* out)
                     o[c] = FromFloat(PixelF32(row, 16 * x + 4 * c));
                 }
                 break;
-            default:
-                return false;
+            default: return false;
             }
         }
     }

@@ -47,7 +47,7 @@ constexpr Rule kRules[] = {
     {"bmp/bmpsuite/b/badrle4.bmp", Outcome::Reject},
     {"bmp/bmpsuite/b/badwidth.bmp", Outcome::Reject},
     {"bmp/bmpsuite/b/reallybig.bmp", Outcome::Reject},
-    {"bmp/bmpsuite/b/rgb16-880.bmp", Outcome::Reject},     // a bit-field mask of zero
+    {"bmp/bmpsuite/b/rgb16-880.bmp", Outcome::Reject},  // a bit-field mask of zero
     {"bmp/bmpsuite/b/rletopdown.bmp", Outcome::Reject},
     {"bmp/bmpsuite/b/shortfile.bmp", Outcome::Reject},
     // Bad files that the rules accept: sizes and densities that are not read,
@@ -243,9 +243,8 @@ TEST(Corpus, EveryFileIsDecodedOrRejectedByTheRules)
                 ASSERT_NE(level->pixels, nullptr) << file;
                 if (level->ownsPixels == 0) {
                     const auto* p = static_cast<const uint8_t*>(level->pixels);
-                    uint64_t bytes = level->slicePitch != 0
-                                         ? uint64_t{level->slicePitch} * level->depth
-                                         : uint64_t{level->rowPitch} * (level->height - 1) + 1;
+                    uint64_t bytes = level->slicePitch != 0 ? uint64_t{level->slicePitch} * level->depth
+                                                            : uint64_t{level->rowPitch} * (level->height - 1) + 1;
                     EXPECT_TRUE(p >= begin && p + bytes <= end) << file;
                 }
             }
@@ -292,8 +291,8 @@ TEST(Corpus, ReadImageInfoAgreesWithReadFile)
 bool HasChunk(const std::vector<uint8_t>& png, const char* name)
 {
     for (size_t pos = 8; pos + 8 <= png.size();) {
-        uint32_t length = uint32_t{png[pos]} << 24 | uint32_t{png[pos + 1]} << 16 | uint32_t{png[pos + 2]} << 8 |
-                          png[pos + 3];
+        uint32_t length =
+            uint32_t{png[pos]} << 24 | uint32_t{png[pos + 1]} << 16 | uint32_t{png[pos + 2]} << 8 | png[pos + 3];
         if (std::memcmp(png.data() + pos + 4, name, 4) == 0) {
             return true;
         }
@@ -364,9 +363,8 @@ TEST(Corpus, JpegPixelsMatchPlainLibjpeg)
         for (uint32_t y = 0; y < height; ++y) {
             for (uint32_t x = 0; x < width; ++x) {
                 const uint8_t* w = want.data() + (size_t{y} * width + x) * components;
-                uint32_t have = components == 1
-                                    ? PixelU8(d->image.pixels, size_t{y} * d->image.rowPitch + x)
-                                    : PixelU32(d->image.pixels, size_t{y} * d->image.rowPitch + 4 * x);
+                uint32_t have = components == 1 ? PixelU8(d->image.pixels, size_t{y} * d->image.rowPitch + x)
+                                                : PixelU32(d->image.pixels, size_t{y} * d->image.rowPitch + 4 * x);
                 uint32_t expect = components == 1 ? w[0] : uint32_t{w[0]} << 16 | uint32_t{w[1]} << 8 | w[2];
                 differences += have != expect;
             }
@@ -433,8 +431,8 @@ TEST(Corpus, EncodingsOfOnePictureAgree)
          "tga/pillow/200x32_p_tl_rle.tga", "tga/pillow/200x32_p_bl_raw_origin.tga"},
         {"tga/pillow/200x32_rgb_bl_raw.tga", "tga/pillow/200x32_rgb_bl_rle.tga", "tga/pillow/200x32_rgb_tl_raw.tga",
          "tga/pillow/200x32_rgb_tl_rle.tga"},
-        {"tga/pillow/200x32_rgba_bl_raw.tga", "tga/pillow/200x32_rgba_bl_rle.tga",
-         "tga/pillow/200x32_rgba_tl_raw.tga", "tga/pillow/200x32_rgba_tl_rle.tga"},
+        {"tga/pillow/200x32_rgba_bl_raw.tga", "tga/pillow/200x32_rgba_bl_rle.tga", "tga/pillow/200x32_rgba_tl_raw.tga",
+         "tga/pillow/200x32_rgba_tl_rle.tga"},
         {"tga/pillow/1x1_l_bl_raw.tga", "tga/pillow/1x1_l_bl_rle.tga", "tga/pillow/1x1_l_tl_raw.tga",
          "tga/pillow/1x1_l_tl_rle.tga"},
         {"tga/truevision-conformance/ubw8.tga", "tga/truevision-conformance/cbw8.tga"},

@@ -20,11 +20,8 @@ TEST(CheckedSize, MultiplicationReportsOverflow)
         uint32_t product;
     };
     const Case cases[] = {
-        {0, 0xFFFFFFFFu, true, 0},
-        {0x10000, 0xFFFF, true, 0xFFFF0000u},
-        {0x10000, 0x10000, false, 0},
-        {0xFFFFFFFFu, 1, true, 0xFFFFFFFFu},
-        {0x80000000u, 2, false, 0},
+        {0, 0xFFFFFFFFu, true, 0},           {0x10000, 0xFFFF, true, 0xFFFF0000u}, {0x10000, 0x10000, false, 0},
+        {0xFFFFFFFFu, 1, true, 0xFFFFFFFFu}, {0x80000000u, 2, false, 0},
     };
     for (const Case& c : cases) {
         uint32_t out = 0;
@@ -97,13 +94,13 @@ TEST(HeaderLine, NeedsALineFeedWithinTheLimit)
 
     std::string longest(255, 'x');
     longest += '\n';
-    ASSERT_TRUE(ReadHeaderLine(reinterpret_cast<const uint8_t*>(longest.data()),
-                               static_cast<uint32_t>(longest.size()), 0, line, &next));
+    ASSERT_TRUE(ReadHeaderLine(reinterpret_cast<const uint8_t*>(longest.data()), static_cast<uint32_t>(longest.size()),
+                               0, line, &next));
     EXPECT_EQ(std::strlen(line), 255u);
     std::string tooLong(256, 'x');
     tooLong += '\n';
-    EXPECT_FALSE(ReadHeaderLine(reinterpret_cast<const uint8_t*>(tooLong.data()),
-                                static_cast<uint32_t>(tooLong.size()), 0, line, &next));
+    EXPECT_FALSE(ReadHeaderLine(reinterpret_cast<const uint8_t*>(tooLong.data()), static_cast<uint32_t>(tooLong.size()),
+                                0, line, &next));
     EXPECT_TRUE(MatchesAt(data, size, 4, "def", 3));
     EXPECT_FALSE(MatchesAt(data, size, 5, "def", 3));
 }

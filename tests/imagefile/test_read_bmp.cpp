@@ -84,8 +84,8 @@ TEST(ReadBmp, BottomUp24BitIsCopiedTopRowFirst)
     EXPECT_EQ(image.height, 2u);
     EXPECT_EQ(image.rowPitch, 12u);
     EXPECT_EQ(image.ownsPixels, 1u);
-    EXPECT_EQ(PixelU8(image.pixels, 0), 11);   // top row = second stored row
-    EXPECT_EQ(PixelU8(image.pixels, 12), 1);   // bottom row = first stored row
+    EXPECT_EQ(PixelU8(image.pixels, 0), 11);  // top row = second stored row
+    EXPECT_EQ(PixelU8(image.pixels, 12), 1);  // bottom row = first stored row
     EXPECT_EQ(PixelU8(image.pixels, 20), 9);
 
     // One byte short of the unpadded last row: rejected.
@@ -159,29 +159,28 @@ TEST_P(BmpBitFields, MasksChooseTheFormat)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, BmpBitFields,
-    testing::Values(
-        BitFieldCase{"Masks40ByteHeader", 40, 16, {0xF800, 0x7E0, 0x1F, 0}, 0},
-        BitFieldCase{"R5G6B5", 108, 16, {0xF800, 0x7E0, 0x1F, 0}, D3DFMT_R5G6B5},
-        BitFieldCase{"X1R5G5B5", 52, 16, {0x7C00, 0x3E0, 0x1F, 0}, D3DFMT_X1R5G5B5},
-        BitFieldCase{"A1R5G5B5", 56, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}, D3DFMT_A1R5G5B5},
-        // With a 52-byte header the alpha mask is not read: X1R5G5B5.
-        BitFieldCase{"AlphaNeeds56Bytes", 52, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}, D3DFMT_X1R5G5B5},
-        BitFieldCase{"A4R4G4B4", 56, 16, {0xF00, 0xF0, 0xF, 0xF000}, D3DFMT_A4R4G4B4},
-        BitFieldCase{"X4R4G4B4", 56, 16, {0xF00, 0xF0, 0xF, 0}, D3DFMT_X4R4G4B4},
-        BitFieldCase{"A8R3G3B2", 56, 16, {0xE0, 0x1C, 0x3, 0xFF00}, D3DFMT_A8R3G3B2},
-        BitFieldCase{"A8L8", 56, 16, {0xFF, 0xFF, 0xFF, 0xFF00}, D3DFMT_A8L8},
-        BitFieldCase{"L16", 56, 16, {0xFFFF, 0xFFFF, 0xFFFF, 0}, D3DFMT_L16},
-        BitFieldCase{"R8G8B8", 56, 24, {0xFF0000, 0xFF00, 0xFF, 0}, D3DFMT_R8G8B8},
-        BitFieldCase{"G16R16", 56, 32, {0xFFFF, 0xFFFF0000, 0, 0}, D3DFMT_G16R16},
-        BitFieldCase{"X8R8G8B8", 56, 32, {0xFF0000, 0xFF00, 0xFF, 0}, D3DFMT_X8R8G8B8},
-        BitFieldCase{"A8R8G8B8", 56, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, D3DFMT_A8R8G8B8},
-        BitFieldCase{"A2R10G10B10", 56, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}, D3DFMT_A2R10G10B10},
-        BitFieldCase{"ShiftedX8R8G8B8", 56, 32, {0xFF000000, 0xFF0000, 0xFF00, 0}, D3DFMT_X8R8G8B8},
-        BitFieldCase{"A8B8G8R8", 56, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, D3DFMT_A8B8G8R8},
-        BitFieldCase{"X8B8G8R8", 56, 32, {0xFF, 0xFF00, 0xFF0000, 0}, D3DFMT_X8B8G8R8},
-        BitFieldCase{"A2B10G10R10", 56, 32, {0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000}, D3DFMT_A2B10G10R10},
-        BitFieldCase{"OtherMasksDecode", 56, 16, {0x7C00, 0x3E0, 0x1F, 0x4000}, D3DFMT_A32B32G32R32F},
-        BitFieldCase{"EightBitRejects", 56, 8, {0xE0, 0x1C, 0x3, 0}, 0}),
+    testing::Values(BitFieldCase{"Masks40ByteHeader", 40, 16, {0xF800, 0x7E0, 0x1F, 0}, 0},
+                    BitFieldCase{"R5G6B5", 108, 16, {0xF800, 0x7E0, 0x1F, 0}, D3DFMT_R5G6B5},
+                    BitFieldCase{"X1R5G5B5", 52, 16, {0x7C00, 0x3E0, 0x1F, 0}, D3DFMT_X1R5G5B5},
+                    BitFieldCase{"A1R5G5B5", 56, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}, D3DFMT_A1R5G5B5},
+                    // With a 52-byte header the alpha mask is not read: X1R5G5B5.
+                    BitFieldCase{"AlphaNeeds56Bytes", 52, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}, D3DFMT_X1R5G5B5},
+                    BitFieldCase{"A4R4G4B4", 56, 16, {0xF00, 0xF0, 0xF, 0xF000}, D3DFMT_A4R4G4B4},
+                    BitFieldCase{"X4R4G4B4", 56, 16, {0xF00, 0xF0, 0xF, 0}, D3DFMT_X4R4G4B4},
+                    BitFieldCase{"A8R3G3B2", 56, 16, {0xE0, 0x1C, 0x3, 0xFF00}, D3DFMT_A8R3G3B2},
+                    BitFieldCase{"A8L8", 56, 16, {0xFF, 0xFF, 0xFF, 0xFF00}, D3DFMT_A8L8},
+                    BitFieldCase{"L16", 56, 16, {0xFFFF, 0xFFFF, 0xFFFF, 0}, D3DFMT_L16},
+                    BitFieldCase{"R8G8B8", 56, 24, {0xFF0000, 0xFF00, 0xFF, 0}, D3DFMT_R8G8B8},
+                    BitFieldCase{"G16R16", 56, 32, {0xFFFF, 0xFFFF0000, 0, 0}, D3DFMT_G16R16},
+                    BitFieldCase{"X8R8G8B8", 56, 32, {0xFF0000, 0xFF00, 0xFF, 0}, D3DFMT_X8R8G8B8},
+                    BitFieldCase{"A8R8G8B8", 56, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, D3DFMT_A8R8G8B8},
+                    BitFieldCase{"A2R10G10B10", 56, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}, D3DFMT_A2R10G10B10},
+                    BitFieldCase{"ShiftedX8R8G8B8", 56, 32, {0xFF000000, 0xFF0000, 0xFF00, 0}, D3DFMT_X8R8G8B8},
+                    BitFieldCase{"A8B8G8R8", 56, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, D3DFMT_A8B8G8R8},
+                    BitFieldCase{"X8B8G8R8", 56, 32, {0xFF, 0xFF00, 0xFF0000, 0}, D3DFMT_X8B8G8R8},
+                    BitFieldCase{"A2B10G10R10", 56, 32, {0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000}, D3DFMT_A2B10G10R10},
+                    BitFieldCase{"OtherMasksDecode", 56, 16, {0x7C00, 0x3E0, 0x1F, 0x4000}, D3DFMT_A32B32G32R32F},
+                    BitFieldCase{"EightBitRejects", 56, 8, {0xE0, 0x1C, 0x3, 0}, 0}),
     [](const testing::TestParamInfo<BitFieldCase>& info) { return std::string(info.param.name); });
 
 TEST(ReadBmp, MaskDecoderScalesEachChannel)
@@ -392,8 +391,16 @@ TEST(ReadBmp, RejectsBrokenHeaders)
         {"TwoBits", [](BmpSpec& s) { s.bitCount = 2; }},
         {"CompressionFour", [](BmpSpec& s) { s.compression = 4; }},
         {"HeaderSixteen", [](BmpSpec& s) { s.headerSize = 16; }},
-        {"HugeColourCount", [](BmpSpec& s) { s.bitCount = 8; s.colorsUsed = 0x40000000; }},
-        {"HugeDimensions", [](BmpSpec& s) { s.width = 0x7FFFFFFF; s.height = 0x7FFFFFFF; }},
+        {"HugeColourCount",
+         [](BmpSpec& s) {
+             s.bitCount = 8;
+             s.colorsUsed = 0x40000000;
+         }},
+        {"HugeDimensions",
+         [](BmpSpec& s) {
+             s.width = 0x7FFFFFFF;
+             s.height = 0x7FFFFFFF;
+         }},
         {"HugeRleFromTinyData",
          [](BmpSpec& s) {
              s.width = 0x10000;

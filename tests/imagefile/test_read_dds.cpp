@@ -83,35 +83,35 @@ TEST_P(DdsFormat, MatchesTheTable)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DdsFormat,
-    testing::Values(
-        FormatCase{"A8R8G8B8", 0x41, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, D3DFMT_A8R8G8B8},
-        // Without the alpha-pixels flag the alpha mask is not compared.
-        FormatCase{"X8R8G8B8", 0x40, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, D3DFMT_X8R8G8B8},
-        FormatCase{"A8B8G8R8", 0x41, 0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, D3DFMT_A8B8G8R8},
-        FormatCase{"R8G8B8", 0x40, 0, 24, {0xFF0000, 0xFF00, 0xFF, 0}, D3DFMT_R8G8B8},
-        FormatCase{"RgbMaskOrderRejects", 0x40, 0, 24, {0xFF, 0xFF00, 0xFF0000, 0}, 0},
-        FormatCase{"R5G6B5", 0x40, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, D3DFMT_R5G6B5},
-        FormatCase{"A2B10G10R10", 0x41, 0, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}, D3DFMT_A2B10G10R10},
-        FormatCase{"A8", 0x2, 0, 8, {0, 0, 0, 0xFF}, D3DFMT_A8},
-        FormatCase{"L8", 0x20000, 0, 8, {0xFF, 0, 0, 0}, D3DFMT_L8},
-        FormatCase{"L8WithRgbFlagRejects", 0x20040, 0, 8, {0xFF, 0, 0, 0}, 0},
-        FormatCase{"A8L8", 0x20001, 0, 16, {0xFF, 0, 0, 0xFF00}, D3DFMT_A8L8},
-        FormatCase{"A4L4", 0x20001, 0, 8, {0xF, 0, 0, 0xF0}, D3DFMT_A4L4},
-        FormatCase{"V8U8", 0x80000, 0, 16, {0xFF, 0xFF00, 0, 0}, D3DFMT_V8U8},
-        FormatCase{"L6V5U5", 0x40000, 0, 16, {0x1F, 0x3E0, 0xFC00, 0}, D3DFMT_L6V5U5},
-        FormatCase{"D16Lockable", 0x400, 0, 16, {0, 0xFFFF, 0, 0}, D3DFMT_D16_LOCKABLE},
-        FormatCase{"P8", 0x20, 0, 8, {0, 0, 0, 0}, D3DFMT_P8},
-        FormatCase{"P8WrongBitCountRejects", 0x20, 0, 24, {0, 0, 0, 0}, 0},
-        FormatCase{"A8P8", 0x21, 0, 16, {0, 0, 0, 0xFF00}, D3DFMT_A8P8},
-        // The FourCC flag makes the block FourCC only.
-        FormatCase{"FourCCWinsOverRgb", 0x45, FourCC("DXT1"), 32, {0xFF0000, 0xFF00, 0xFF, 0}, D3DFMT_DXT1},
-        FormatCase{"DXT5", 0x4, FourCC("DXT5"), 0, {0, 0, 0, 0}, D3DFMT_DXT5},
-        FormatCase{"YUY2", 0x4, FourCC("YUY2"), 0, {0, 0, 0, 0}, D3DFMT_YUY2},
-        FormatCase{"NumericR32F", 0x4, 114, 0, {0, 0, 0, 0}, D3DFMT_R32F},
-        FormatCase{"NumericA16B16G16R16", 0x4, 36, 0, {0, 0, 0, 0}, D3DFMT_A16B16G16R16},
-        FormatCase{"NumericCxV8U8", 0x4, 117, 0, {0, 0, 0, 0}, D3DFMT_CxV8U8},
-        FormatCase{"UnknownFourCCRejects", 0x4, FourCC("ATI1"), 0, {0, 0, 0, 0}, 0},
-        FormatCase{"NoFlagsRejects", 0, 0, 32, {0, 0, 0, 0}, 0}),
+    testing::Values(FormatCase{"A8R8G8B8", 0x41, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, D3DFMT_A8R8G8B8},
+                    // Without the alpha-pixels flag the alpha mask is not compared.
+                    FormatCase{"X8R8G8B8", 0x40, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, D3DFMT_X8R8G8B8},
+                    FormatCase{"A8B8G8R8", 0x41, 0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, D3DFMT_A8B8G8R8},
+                    FormatCase{"R8G8B8", 0x40, 0, 24, {0xFF0000, 0xFF00, 0xFF, 0}, D3DFMT_R8G8B8},
+                    FormatCase{"RgbMaskOrderRejects", 0x40, 0, 24, {0xFF, 0xFF00, 0xFF0000, 0}, 0},
+                    FormatCase{"R5G6B5", 0x40, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, D3DFMT_R5G6B5},
+                    FormatCase{
+                        "A2B10G10R10", 0x41, 0, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}, D3DFMT_A2B10G10R10},
+                    FormatCase{"A8", 0x2, 0, 8, {0, 0, 0, 0xFF}, D3DFMT_A8},
+                    FormatCase{"L8", 0x20000, 0, 8, {0xFF, 0, 0, 0}, D3DFMT_L8},
+                    FormatCase{"L8WithRgbFlagRejects", 0x20040, 0, 8, {0xFF, 0, 0, 0}, 0},
+                    FormatCase{"A8L8", 0x20001, 0, 16, {0xFF, 0, 0, 0xFF00}, D3DFMT_A8L8},
+                    FormatCase{"A4L4", 0x20001, 0, 8, {0xF, 0, 0, 0xF0}, D3DFMT_A4L4},
+                    FormatCase{"V8U8", 0x80000, 0, 16, {0xFF, 0xFF00, 0, 0}, D3DFMT_V8U8},
+                    FormatCase{"L6V5U5", 0x40000, 0, 16, {0x1F, 0x3E0, 0xFC00, 0}, D3DFMT_L6V5U5},
+                    FormatCase{"D16Lockable", 0x400, 0, 16, {0, 0xFFFF, 0, 0}, D3DFMT_D16_LOCKABLE},
+                    FormatCase{"P8", 0x20, 0, 8, {0, 0, 0, 0}, D3DFMT_P8},
+                    FormatCase{"P8WrongBitCountRejects", 0x20, 0, 24, {0, 0, 0, 0}, 0},
+                    FormatCase{"A8P8", 0x21, 0, 16, {0, 0, 0, 0xFF00}, D3DFMT_A8P8},
+                    // The FourCC flag makes the block FourCC only.
+                    FormatCase{"FourCCWinsOverRgb", 0x45, FourCC("DXT1"), 32, {0xFF0000, 0xFF00, 0xFF, 0}, D3DFMT_DXT1},
+                    FormatCase{"DXT5", 0x4, FourCC("DXT5"), 0, {0, 0, 0, 0}, D3DFMT_DXT5},
+                    FormatCase{"YUY2", 0x4, FourCC("YUY2"), 0, {0, 0, 0, 0}, D3DFMT_YUY2},
+                    FormatCase{"NumericR32F", 0x4, 114, 0, {0, 0, 0, 0}, D3DFMT_R32F},
+                    FormatCase{"NumericA16B16G16R16", 0x4, 36, 0, {0, 0, 0, 0}, D3DFMT_A16B16G16R16},
+                    FormatCase{"NumericCxV8U8", 0x4, 117, 0, {0, 0, 0, 0}, D3DFMT_CxV8U8},
+                    FormatCase{"UnknownFourCCRejects", 0x4, FourCC("ATI1"), 0, {0, 0, 0, 0}, 0},
+                    FormatCase{"NoFlagsRejects", 0, 0, 32, {0, 0, 0, 0}, 0}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST(ReadDds, PixelFormatSizeMustBe32)
@@ -273,9 +273,21 @@ TEST(ReadDds, RejectsBrokenHeaders)
     const Case cases[] = {
         {"ZeroWidth", [](DdsSpec& s) { s.width = 0; }},
         {"ZeroHeight", [](DdsSpec& s) { s.height = 0; }},
-        {"HugeSize", [](DdsSpec& s) { s.width = 0x40000000; s.height = 0x40000000; }},
-        {"HugeVolume", [](DdsSpec& s) { s.flags |= 0x800000; s.depth = 0xFFFFFFFF; }},
-        {"EndlessMipChain", [](DdsSpec& s) { s.mipCount = 0xFFFFFFFF; s.dataBytes = 4096; }},
+        {"HugeSize",
+         [](DdsSpec& s) {
+             s.width = 0x40000000;
+             s.height = 0x40000000;
+         }},
+        {"HugeVolume",
+         [](DdsSpec& s) {
+             s.flags |= 0x800000;
+             s.depth = 0xFFFFFFFF;
+         }},
+        {"EndlessMipChain",
+         [](DdsSpec& s) {
+             s.mipCount = 0xFFFFFFFF;
+             s.dataBytes = 4096;
+         }},
         {"MissingData", [](DdsSpec& s) { s.dataBytes = 3; }},
     };
     for (const Case& c : cases) {

@@ -127,8 +127,8 @@ struct DeepCase {
     bool key;
     uint32_t format;
     uint32_t reported;
-    std::vector<uint8_t> samples;   // one pixel, big-endian as stored
-    std::vector<uint16_t> want;     // 16-bit words in memory order
+    std::vector<uint8_t> samples;  // one pixel, big-endian as stored
+    std::vector<uint16_t> want;    // 16-bit words in memory order
 };
 
 class PngSixteenBit : public testing::TestWithParam<DeepCase> {};
@@ -162,14 +162,29 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DeepCase{"Grey", PNG_COLOR_TYPE_GRAY, false, D3DFMT_L16, D3DFMT_L16, {0x12, 0x34}, {0x1234}},
         DeepCase{"GreyKey", PNG_COLOR_TYPE_GRAY, true, kFormatAL16, D3DFMT_A8L8, {0x12, 0x34}, {0x1234, 0xFFFF}},
-        DeepCase{"GreyAlpha", PNG_COLOR_TYPE_GRAY_ALPHA, false, kFormatAL16, D3DFMT_A8L8, {1, 2, 3, 4},
-                 {0x0102, 0x0304}},
-        DeepCase{"Rgb", PNG_COLOR_TYPE_RGB, false, kFormatR16, D3DFMT_A16B16G16R16, {1, 2, 3, 4, 5, 6},
+        DeepCase{
+            "GreyAlpha", PNG_COLOR_TYPE_GRAY_ALPHA, false, kFormatAL16, D3DFMT_A8L8, {1, 2, 3, 4}, {0x0102, 0x0304}},
+        DeepCase{"Rgb",
+                 PNG_COLOR_TYPE_RGB,
+                 false,
+                 kFormatR16,
+                 D3DFMT_A16B16G16R16,
+                 {1, 2, 3, 4, 5, 6},
                  {0x0506, 0x0304, 0x0102}},
-        DeepCase{"RgbKey", PNG_COLOR_TYPE_RGB, true, D3DFMT_A16B16G16R16, D3DFMT_A16B16G16R16, {1, 2, 3, 4, 5, 6},
+        DeepCase{"RgbKey",
+                 PNG_COLOR_TYPE_RGB,
+                 true,
+                 D3DFMT_A16B16G16R16,
+                 D3DFMT_A16B16G16R16,
+                 {1, 2, 3, 4, 5, 6},
                  {0x0102, 0x0304, 0x0506, 0xFFFF}},
-        DeepCase{"Rgba", PNG_COLOR_TYPE_RGB_ALPHA, false, D3DFMT_A16B16G16R16, D3DFMT_A16B16G16R16,
-                 {1, 2, 3, 4, 5, 6, 7, 8}, {0x0102, 0x0304, 0x0506, 0x0708}}),
+        DeepCase{"Rgba",
+                 PNG_COLOR_TYPE_RGB_ALPHA,
+                 false,
+                 D3DFMT_A16B16G16R16,
+                 D3DFMT_A16B16G16R16,
+                 {1, 2, 3, 4, 5, 6, 7, 8},
+                 {0x0102, 0x0304, 0x0506, 0x0708}}),
     [](const testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
 
 PngSpec PaletteImage()

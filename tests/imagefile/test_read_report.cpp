@@ -151,8 +151,8 @@ const RefusalCase kRefusals[] = {
      "pixel data truncated (face 0, level 0 needs 16 bytes, has 15)", true},
     {"DdsDxgiFormat", [] { return DdsFile(2, 2, 16, 98); }, true, ImageFileFormat::Dds, ReadResult::Unsupported,
      "unsupported DXGI format 98", true},
-    {"DdsDx10Array", [] { return DdsFile(2, 2, 32, 87, 3, 2); }, true, ImageFileFormat::Dds,
-     ReadResult::Unsupported, "unsupported DX10 array size 2", true},
+    {"DdsDx10Array", [] { return DdsFile(2, 2, 32, 87, 3, 2); }, true, ImageFileFormat::Dds, ReadResult::Unsupported,
+     "unsupported DX10 array size 2", true},
     {"DdsDx10OneDimensional", [] { return DdsFile(2, 1, 8, 87, 2); }, true, ImageFileFormat::Dds,
      ReadResult::Unsupported, "unsupported DX10 resource dimension 2 (1D)", true},
     {"DdsDx10HeaderTruncated", [] { return Truncate(DdsFile(2, 2, 0, 87), 140); }, true, ImageFileFormat::Dds,
@@ -168,14 +168,17 @@ const RefusalCase kRefusals[] = {
      true, ImageFileFormat::Png, ReadResult::Bad, "IHDR: CRC error", true},
     {"JpegCmyk", [] { return EncodeJpeg(Bytes(8 * 8 * 4, 0x80), 8, 8, 4); }, true, ImageFileFormat::Jpg,
      ReadResult::Unsupported, "unsupported colour space with 4 components", true},
-    {"JpegNoFrame", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xD9}; }, true, ImageFileFormat::Jpg, ReadResult::Bad,
-     "*", true},
+    {"JpegNoFrame",
+     [] {
+         return Bytes{0xFF, 0xD8, 0xFF, 0xD9};
+     },
+     true, ImageFileFormat::Jpg, ReadResult::Bad, "*", true},
     {"PpmHeight", [] { return Text("P6 2 -2 255\n"); }, true, ImageFileFormat::Ppm, ReadResult::Bad,
      "height is not a decimal number", true},
-    {"PpmTruncated", [] { return Text("P6 2 2 255\n123456789"); }, true, ImageFileFormat::Ppm,
-     ReadResult::Truncated, "pixel data truncated (needs 23 bytes, has 20)", false},
-    {"PpmSixteenBit", [] { return Text("P6 1 1 65535\n123456"); }, true, ImageFileFormat::Ppm,
-     ReadResult::Unsupported, "binary samples of 16 bits (maximum 65535)", true},
+    {"PpmTruncated", [] { return Text("P6 2 2 255\n123456789"); }, true, ImageFileFormat::Ppm, ReadResult::Truncated,
+     "pixel data truncated (needs 23 bytes, has 20)", false},
+    {"PpmSixteenBit", [] { return Text("P6 1 1 65535\n123456"); }, true, ImageFileFormat::Ppm, ReadResult::Unsupported,
+     "binary samples of 16 bits (maximum 65535)", true},
     {"PfmSize", [] { return Text("PF\nwide high\n-1.0\n"); }, true, ImageFileFormat::Pfm, ReadResult::Bad,
      "no size line", true},
     {"HdrFormat", [] { return Text("#?RADIANCE\n\n-Y 1 +X 1\n\x80\x80\x80\x80"); }, true, ImageFileFormat::Hdr,
@@ -299,8 +302,7 @@ const BombCase kBombs[] = {
     {"Jpeg", [] { return JpegClaiming(60000, 60000); }, ImageFileFormat::Jpg},
     {"Ppm", [] { return Text("P6 60000 60000 255\n"); }, ImageFileFormat::Ppm},
     {"Pfm", [] { return Text("PF\n60000 60000\n-1.0\n"); }, ImageFileFormat::Pfm},
-    {"Hdr", [] { return Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 60000 +X 60000\n"); },
-     ImageFileFormat::Hdr},
+    {"Hdr", [] { return Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 60000 +X 60000\n"); }, ImageFileFormat::Hdr},
 };
 
 class Bomb : public ::testing::TestWithParam<BombCase> {};
@@ -336,8 +338,7 @@ TEST(DecodeBudget, RefusesA20000SquarePngBeforeAllocating)
     Bytes png = MakeBlankPng(20000, 20000, PNG_COLOR_TYPE_RGB_ALPHA, 8);
     DecodedImage image;
     ReadReport report;
-    EXPECT_EQ(image.ReadFile(png.data(), static_cast<uint32_t>(png.size()), nullptr, &report),
-              ERR_UNRECOGNIZED_IMAGE);
+    EXPECT_EQ(image.ReadFile(png.data(), static_cast<uint32_t>(png.size()), nullptr, &report), ERR_UNRECOGNIZED_IMAGE);
     EXPECT_EQ(report.container, ImageFileFormat::Png);
     EXPECT_EQ(report.result, ReadResult::TooLarge);
     EXPECT_EQ(report.reason, "too large (20000 x 20000 texels, budget 268435456)");
@@ -400,8 +401,7 @@ TEST(DecodeBudget, DefaultsAdmitTheLargestTexture)
     Bytes dds = DdsFile(16384, 16384, 16, 71);
     DecodedImage image;
     ReadReport report;
-    EXPECT_EQ(image.ReadFile(dds.data(), static_cast<uint32_t>(dds.size()), nullptr, &report),
-              ERR_UNRECOGNIZED_IMAGE);
+    EXPECT_EQ(image.ReadFile(dds.data(), static_cast<uint32_t>(dds.size()), nullptr, &report), ERR_UNRECOGNIZED_IMAGE);
     EXPECT_EQ(report.result, ReadResult::Truncated) << report.reason;
 }
 

@@ -29,12 +29,13 @@ TEST(ReadPpm, RawSamplesScaleByTheMaximum)
         uint32_t want[2];
     };
     const Case cases[] = {
-        {"Max255", std::string("P6\n2\n1\n255\n") + std::string("\x01\x02\x03\x04\x05\x06", 6),
+        {"Max255",
+         std::string("P6\n2\n1\n255\n") + std::string("\x01\x02\x03\x04\x05\x06", 6),
          {0xFF010203u, 0xFF040506u}},
         // 7 * 255 / 15 = 119 (truncated).
-        {"Max15", std::string("P6 2 1 15\n") + std::string("\x07\x00\x0F\x0F\x0F\x0F", 6),
-         {0xFF7700FFu, 0xFFFFFFFFu}},
-        {"CrLfAfterMaximum", std::string("P6 2 1 255\r\n") + std::string("\x01\x02\x03\x04\x05\x06", 6),
+        {"Max15", std::string("P6 2 1 15\n") + std::string("\x07\x00\x0F\x0F\x0F\x0F", 6), {0xFF7700FFu, 0xFFFFFFFFu}},
+        {"CrLfAfterMaximum",
+         std::string("P6 2 1 255\r\n") + std::string("\x01\x02\x03\x04\x05\x06", 6),
          {0xFF010203u, 0xFF040506u}},
         {"Ascii", "P3\n# comment\n2 1\n255\n1 2 3\n4 5 6\n", {0xFF010203u, 0xFF040506u}},
         {"AsciiCommentInsidePixel", "P3 2 1 255 1 2 # note\n3 4 5 6", {0xFF010203u, 0xFF040506u}},
@@ -138,8 +139,7 @@ TEST(ReadPfm, Rejects)
 // ---- HDR
 
 // Flat RGBE pixels after a header and resolution line.
-std::vector<uint8_t> MakeHdr(const std::string& header, const std::string& resolution,
-                             const std::vector<uint8_t>& data)
+std::vector<uint8_t> MakeHdr(const std::string& header, const std::string& resolution, const std::vector<uint8_t>& data)
 {
     ByteWriter w;
     w.Text(header).Text("\n").Text(resolution).Text("\n");

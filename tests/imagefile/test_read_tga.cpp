@@ -240,8 +240,14 @@ TEST(ReadTga, RejectsBrokenFiles)
     with("ZeroWidth", [](TgaSpec& s) { s.width = 0; });
     with("ZeroHeight", [](TgaSpec& s) { s.height = 0; });
     with("Depth8TrueColour", [](TgaSpec& s) { s.depth = 8; });
-    with("GreyDepth16", [](TgaSpec& s) { s.imageType = 3; s.depth = 16; });
-    with("MappedWithoutMap", [](TgaSpec& s) { s.imageType = 1; s.depth = 8; });
+    with("GreyDepth16", [](TgaSpec& s) {
+        s.imageType = 3;
+        s.depth = 16;
+    });
+    with("MappedWithoutMap", [](TgaSpec& s) {
+        s.imageType = 1;
+        s.depth = 8;
+    });
     with("MapEntry8", [](TgaSpec& s) {
         s.colourMapType = 1;
         s.mapLength = 1;
@@ -257,11 +263,24 @@ TEST(ReadTga, RejectsBrokenFiles)
         s.mapEntryBits = 24;
         s.map.assign(300, 0);
     });
-    with("TruncatedId", [](TgaSpec& s) { s.idLength = 10; s.pixels.clear(); });
+    with("TruncatedId", [](TgaSpec& s) {
+        s.idLength = 10;
+        s.pixels.clear();
+    });
     with("TruncatedPixels", [](TgaSpec& s) { s.width = 2; });
-    with("TruncatedBottomUp", [](TgaSpec& s) { s.descriptor = 0; s.height = 2; });
-    with("MissingPacketHeader", [](TgaSpec& s) { s.imageType = 10; s.width = 2; s.pixels = {0x80, 1, 2, 3, 4}; });
-    with("RawPacketShort", [](TgaSpec& s) { s.imageType = 10; s.pixels = {0x00, 1, 2}; });
+    with("TruncatedBottomUp", [](TgaSpec& s) {
+        s.descriptor = 0;
+        s.height = 2;
+    });
+    with("MissingPacketHeader", [](TgaSpec& s) {
+        s.imageType = 10;
+        s.width = 2;
+        s.pixels = {0x80, 1, 2, 3, 4};
+    });
+    with("RawPacketShort", [](TgaSpec& s) {
+        s.imageType = 10;
+        s.pixels = {0x00, 1, 2};
+    });
     with("HugeRleFromTinyData", [](TgaSpec& s) {
         s.imageType = 10;
         s.width = 0xFFFF;

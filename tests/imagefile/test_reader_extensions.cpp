@@ -5,7 +5,6 @@
 // when installed) or with the same picture in another encoding.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -82,8 +81,7 @@ TEST(BmpMasksAfterInfoHeader, AlphaBitFieldsReadFourMasks)
 {
     DecodedImage image;
     ImageInfo info{};
-    ASSERT_EQ(Read(&image, MaskBmp(6, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0, {0x80123456, 0x00ABCDEF}),
-                   &info),
+    ASSERT_EQ(Read(&image, MaskBmp(6, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0, {0x80123456, 0x00ABCDEF}), &info),
               S_OK);
     EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
     EXPECT_EQ(PixelU32(image.pixels, 0), 0x80123456u);
@@ -446,10 +444,8 @@ TEST(CorpusExtensions, OddMasksMatchTheTrueColourPicture)
         const char* file;
         int bits[3];
     } files[] = {
-        {"bmp/bmpsuite/g/rgb32bf.bmp", {8, 8, 8}},
-        {"bmp/bmpsuite/q/rgb16-231.bmp", {2, 3, 1}},
-        {"bmp/bmpsuite/q/rgb16-3103.bmp", {3, 10, 3}},
-        {"bmp/bmpsuite/q/rgb32-111110.bmp", {11, 11, 10}},
+        {"bmp/bmpsuite/g/rgb32bf.bmp", {8, 8, 8}},     {"bmp/bmpsuite/q/rgb16-231.bmp", {2, 3, 1}},
+        {"bmp/bmpsuite/q/rgb16-3103.bmp", {3, 10, 3}}, {"bmp/bmpsuite/q/rgb32-111110.bmp", {11, 11, 10}},
         {"bmp/bmpsuite/q/rgb32-7187.bmp", {7, 18, 7}},
     };
     for (const auto& f : files) {

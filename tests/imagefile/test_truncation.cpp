@@ -106,9 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Containers, ExactSizeReaders,
                                          PrefixCase{"Pfm", &DecodedImage::ReadPfm, SmallPfm},
                                          PrefixCase{"Ppm", &DecodedImage::ReadPpm, SmallPpm},
                                          PrefixCase{"Hdr", &DecodedImage::ReadHdr, SmallHdr}),
-                         [](const testing::TestParamInfo<PrefixCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const testing::TestParamInfo<PrefixCase>& info) { return std::string(info.param.name); });
 
 TEST(Truncation, JpegPrefixesStayInsideTheBuffer)
 {

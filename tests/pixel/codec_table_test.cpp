@@ -52,8 +52,8 @@ TEST(CodecTable, EveryPerPixelFormatYieldsACodecOfItsSize)
 
 TEST(CodecTable, DepthFormatsWithoutACodecYieldNone)
 {
-    for (uint32_t format : {D3DFMT_D32, D3DFMT_D15S1, D3DFMT_D24S8, D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24X4S4,
-                            D3DFMT_D24FS8}) {
+    for (uint32_t format :
+         {D3DFMT_D32, D3DFMT_D15S1, D3DFMT_D24S8, D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24X4S4, D3DFMT_D24FS8}) {
         TestSurface surface(format, 2, 2);
         EXPECT_EQ(surface.Codec(), nullptr) << FormatName(format);
     }
@@ -88,7 +88,8 @@ TEST(CodecTable, StoresStayInsideTheBox)
                     if (inside) continue;
                     const size_t at = surface.Pixel(x, y, z) - surface.bytes.data();
                     for (uint32_t k = 0; k < surface.bytesPerPixel; ++k) {
-                        ASSERT_EQ(surface.bytes[at + k], before[at + k]) << name << " pixel " << x << "," << y << "," << z;
+                        ASSERT_EQ(surface.bytes[at + k], before[at + k])
+                            << name << " pixel " << x << "," << y << "," << z;
                     }
                 }
             }

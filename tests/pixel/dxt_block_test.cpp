@@ -63,16 +63,28 @@ struct ColorBlockCase {
 };
 
 const ColorBlockCase kColorBlockCases[] = {
-    {"FourColoursWhenColor1Smaller", kHigh, kLow,
-     {kHighColor, kLowColor, {0.473118246f, 0.465608478f, 0.537634373f, 1.0f},
+    {"FourColoursWhenColor1Smaller",
+     kHigh,
+     kLow,
+     {kHighColor,
+      kLowColor,
+      {0.473118246f, 0.465608478f, 0.537634373f, 1.0f},
       {0.30107525f, 0.296296299f, 0.752688169f, 1.0f}}},
-    {"ThreeColoursWhenColor1Larger", kLow, kHigh,
+    {"ThreeColoursWhenColor1Larger",
+     kLow,
+     kHigh,
      {kLowColor, kHighColor, {0.387096763f, 0.380952418f, 0.645161271f, 1.0f}, kClear}},
     {"ThreeColoursWhenEqual", kHigh, kHigh, {kHighColor, kHighColor, kHighColor, kClear}},
-    {"ExtremesExpandToZeroAndOne", Rgb565(31, 63, 31), Rgb565(0, 0, 0),
-     {{1, 1, 1, 1}, {0, 0, 0, 1}, {0.666666627f, 0.666666627f, 0.666666627f, 1},
+    {"ExtremesExpandToZeroAndOne",
+     Rgb565(31, 63, 31),
+     Rgb565(0, 0, 0),
+     {{1, 1, 1, 1},
+      {0, 0, 0, 1},
+      {0.666666627f, 0.666666627f, 0.666666627f, 1},
       {0.333333313f, 0.333333313f, 0.333333313f, 1}}},
-    {"ChannelBitPositions", Rgb565(0, 63, 0), Rgb565(31, 0, 31),
+    {"ChannelBitPositions",
+     Rgb565(0, 63, 0),
+     Rgb565(31, 0, 31),
      {{0, 1, 0, 1}, {1, 0, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, kClear}},
 };
 
@@ -134,10 +146,13 @@ struct AlphaBlockCase {
 };
 
 const AlphaBlockCase kAlphaBlockCases[] = {
-    {"EightLevelsWhenAlpha0Larger", 200, 50,
-     {0.784313798f, 0.196078449f, 0.700280249f, 0.616246581f, 0.532212973f, 0.448179334f, 0.364145696f,
-      0.280112088f}},
-    {"SixLevelsAndZeroOneWhenAlpha1Larger", 40, 240,
+    {"EightLevelsWhenAlpha0Larger",
+     200,
+     50,
+     {0.784313798f, 0.196078449f, 0.700280249f, 0.616246581f, 0.532212973f, 0.448179334f, 0.364145696f, 0.280112088f}},
+    {"SixLevelsAndZeroOneWhenAlpha1Larger",
+     40,
+     240,
      {0.156862751f, 0.941176534f, 0.313725531f, 0.470588267f, 0.627451062f, 0.784313798f, 0.0f, 1.0f}},
     {"SixLevelsWhenEqual", 255, 255, {1, 1, 1, 1, 1, 1, 0, 1}},
 };

@@ -76,8 +76,8 @@ int CompareBlock(const uint8_t* block, const SquishFormat& f, const std::string&
     const uint32_t offset = f.blockBytes - 8;
     const uint32_t color0 = block[offset] | (block[offset + 1] << 8);
     const uint32_t color1 = block[offset + 2] | (block[offset + 3] << 8);
-    const uint32_t indices = block[offset + 4] | (block[offset + 5] << 8) | (block[offset + 6] << 16) |
-                             (uint32_t(block[offset + 7]) << 24);
+    const uint32_t indices =
+        block[offset + 4] | (block[offset + 5] << 8) | (block[offset + 6] << 16) | (uint32_t(block[offset + 7]) << 24);
     // Our colour rule is the same for all five formats: color0 <= color1
     // selects three colours and black at index 3. libsquish reads DXT3 and
     // DXT5 colour blocks always as four colours, so there indices 2 and 3
@@ -140,7 +140,8 @@ TEST(DxtCorpus, EveryDxtFileDecodesAsLibsquishDecodesIt)
                         ++differingRule;
                     }
                     ++blocks;
-                    if (CompareBlock(block, *f, name + " block " + std::to_string(bx) + ", " + std::to_string(by)) > 0) {
+                    if (CompareBlock(block, *f, name + " block " + std::to_string(bx) + ", " + std::to_string(by)) >
+                        0) {
                         FAIL() << "stopping after the first differing block";
                     }
                 }
@@ -166,9 +167,17 @@ bool LoadPhoto(const std::string& relative, Photo* photo)
     const std::vector<uint8_t> bytes = ReadWholeFile(fs::path(MORVELAN_CORPUS_DIR) / relative);
     DecodedImage image;
     if (bytes.empty() || image.ReadFile(bytes.data(), uint32_t(bytes.size()), nullptr) != S_OK) return false;
-    SurfaceRegion region{const_cast<void*>(image.pixels), image.format, image.rowPitch, 0,
+    SurfaceRegion region{const_cast<void*>(image.pixels),
+                         image.format,
+                         image.rowPitch,
+                         0,
                          RegionBox{0, 0, image.width, image.height, 0, 1},
-                         RegionBox{0, 0, image.width, image.height, 0, 1}, 0, 0, 0, 0, image.palette};
+                         RegionBox{0, 0, image.width, image.height, 0, 1},
+                         0,
+                         0,
+                         0,
+                         0,
+                         image.palette};
     std::unique_ptr<RowCodec> codec = CreateRowCodec(region);
     if (!codec) return false;
     photo->width = image.width;
@@ -200,8 +209,11 @@ TEST(DxtCorpus, PhotographsEncodeAboveAQualityFloorInEveryFormat)
         double psnr;
     };
     // Loose floors, well below what the encoder reaches on photographs.
-    const Floor kFloors[] = {{D3DFMT_DXT1, "DXT1", 30}, {D3DFMT_DXT2, "DXT2", 30}, {D3DFMT_DXT3, "DXT3", 30},
-                             {D3DFMT_DXT4, "DXT4", 30}, {D3DFMT_DXT5, "DXT5", 30}};
+    const Floor kFloors[] = {{D3DFMT_DXT1, "DXT1", 30},
+                             {D3DFMT_DXT2, "DXT2", 30},
+                             {D3DFMT_DXT3, "DXT3", 30},
+                             {D3DFMT_DXT4, "DXT4", 30},
+                             {D3DFMT_DXT5, "DXT5", 30}};
     for (const Floor& floor : kFloors) {
         for (bool dither : {false, true}) {
             double squaredError = 0, samples = 0;

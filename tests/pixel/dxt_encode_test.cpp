@@ -136,7 +136,10 @@ TEST(EncodeBlock, EndpointsReturnFromWeightedSpaceUnscaled)
         uint32_t code;
     };
     const Case cases[] = {
-        {{1, 0, 0, 1}, 0xF800}, {{0, 1, 0, 1}, 0x07E0}, {{0, 0, 1, 1}, 0x001F}, {{1, 1, 1, 1}, 0xFFFF},
+        {{1, 0, 0, 1}, 0xF800},
+        {{0, 1, 0, 1}, 0x07E0},
+        {{0, 0, 1, 1}, 0x001F},
+        {{1, 1, 1, 1}, 0xFFFF},
     };
     for (const Case& k : cases) {
         FloatColor texels[16];
@@ -231,8 +234,8 @@ TEST(EncodeBlockDxt3, NibblesRoundAndStayInRangeForAnyAlpha)
 {
     FloatColor texels[16];
     Ramp(texels, 0.0f);
-    const float alphas[16] = {0.0f, 1.0f, 0.5f, 0.49f, 1.5f, -0.5f, 100.0f, -100.0f,
-                              0.0333f, 0.0334f, 0.91f, 0.11f, 2.0f, 0.71f, -1.0f, 0.31f};
+    const float alphas[16] = {0.0f,    1.0f,    0.5f,  0.49f, 1.5f, -0.5f, 100.0f, -100.0f,
+                              0.0333f, 0.0334f, 0.91f, 0.11f, 2.0f, 0.71f, -1.0f,  0.31f};
     const uint32_t want[16] = {0, 15, 8, 7, 15, 0, 15, 0, 0, 1, 14, 2, 15, 11, 0, 5};
     for (int i = 0; i < 16; ++i) texels[i].A = alphas[i];
     const Block block = Encode(EncodeBlockDxt3, texels);

@@ -23,8 +23,8 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {"DXT1", EncodeBlockDxt1, EncodeBlocksDxt1, 8},   {"DXT2", EncodeBlockDxt2, EncodeBlocksDxt2, 16},
-    {"DXT3", EncodeBlockDxt3, EncodeBlocksDxt3, 16},  {"DXT4", EncodeBlockDxt4, EncodeBlocksDxt4, 16},
+    {"DXT1", EncodeBlockDxt1, EncodeBlocksDxt1, 8},  {"DXT2", EncodeBlockDxt2, EncodeBlocksDxt2, 16},
+    {"DXT3", EncodeBlockDxt3, EncodeBlocksDxt3, 16}, {"DXT4", EncodeBlockDxt4, EncodeBlocksDxt4, 16},
     {"DXT5", EncodeBlockDxt5, EncodeBlocksDxt5, 16},
 };
 
@@ -34,8 +34,8 @@ std::vector<FloatColor> MixedBlocks(uint32_t count, uint32_t seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const float specials[] = {-0.5f, 1.5f, 40.0f, -1e30f, std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN()};
+    const float specials[] = {
+        -0.5f, 1.5f, 40.0f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
     std::vector<FloatColor> texels(size_t(count) * 16);
     for (uint32_t b = 0; b < count; ++b) {
         const uint32_t kind = b % 7;

@@ -17,9 +17,17 @@ struct DxtSurface {
         const uint32_t rowPitch = blockColumns * blockBytes;
         const uint32_t slicePitch = rowPitch * blockRows;
         bytes.assign(size_t(slicePitch) * depth, 0);
-        region = SurfaceRegion{bytes.data(), format, rowPitch, depth > 1 ? slicePitch : 0,
-                               RegionBox{0, 0, width, height, 0, depth}, RegionBox{0, 0, width, height, 0, depth},
-                               0, 0, 0, 0, nullptr};
+        region = SurfaceRegion{bytes.data(),
+                               format,
+                               rowPitch,
+                               depth > 1 ? slicePitch : 0,
+                               RegionBox{0, 0, width, height, 0, depth},
+                               RegionBox{0, 0, width, height, 0, depth},
+                               0,
+                               0,
+                               0,
+                               0,
+                               nullptr};
     }
     uint8_t* Block(uint32_t bx, uint32_t by, uint32_t z = 0)
     {
@@ -38,4 +46,3 @@ struct DxtSurface {
     uint32_t blockColumns;
     SurfaceRegion region;
 };
-

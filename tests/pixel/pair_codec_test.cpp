@@ -16,8 +16,17 @@ struct PairSurface {
     {
         const uint32_t rowPitch = (width + 1) / 2 * 4;
         bytes.assign(size_t(rowPitch) * height, 0);
-        region = SurfaceRegion{bytes.data(), format, rowPitch, 0, RegionBox{0, 0, width, height, 0, 1},
-                               RegionBox{0, 0, width, height, 0, 1}, 0, 0, 0, 0, nullptr};
+        region = SurfaceRegion{bytes.data(),
+                               format,
+                               rowPitch,
+                               0,
+                               RegionBox{0, 0, width, height, 0, 1},
+                               RegionBox{0, 0, width, height, 0, 1},
+                               0,
+                               0,
+                               0,
+                               0,
+                               nullptr};
     }
     // Writes pairs of (primary0, shared0, primary1, shared1) codes in YUY2 byte order.
     void SetYuy2Row(uint32_t y, const std::vector<uint8_t>& codes)

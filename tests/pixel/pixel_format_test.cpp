@@ -20,11 +20,16 @@ TEST(PixelFormatTable, HasFiftySevenRowsWithUniqueCodes)
 bool SharesBitsBetweenPixels(uint32_t format)
 {
     switch (format) {
-    case D3DFMT_UYVY: case D3DFMT_YUY2: case D3DFMT_R8G8_B8G8: case D3DFMT_G8R8_G8B8:
-    case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
-        return true;
-    default:
-        return false;
+    case D3DFMT_UYVY:
+    case D3DFMT_YUY2:
+    case D3DFMT_R8G8_B8G8:
+    case D3DFMT_G8R8_G8B8:
+    case D3DFMT_DXT1:
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5: return true;
+    default: return false;
     }
 }
 
@@ -53,8 +58,8 @@ TEST(PixelFormatTable, ChannelWidthsFitTheirPixels)
 
 TEST(PixelFormatTable, RowsInTheirFixedOrder)
 {
-    const uint32_t firstRows[] = {D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
-                                  D3DFMT_X1R5G5B5, D3DFMT_A8P8, D3DFMT_P8, D3DFMT_A1R5G5B5};
+    const uint32_t firstRows[] = {D3DFMT_R8G8B8,   D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
+                                  D3DFMT_X1R5G5B5, D3DFMT_A8P8,     D3DFMT_P8,       D3DFMT_A1R5G5B5};
     for (size_t i = 0; i < 8; ++i) EXPECT_EQ(PixelFormatTable[i].Format, firstRows[i]) << "row " << i + 1;
     EXPECT_EQ(PixelFormatTable[40].Format, uint32_t(D3DFMT_D16_LOCKABLE));
     EXPECT_EQ(PixelFormatTable[55].Format, 0x36314C41u);
@@ -99,8 +104,8 @@ TEST(FindPixelFormatInfo, UnknownCodesGiveTheDefaultRow)
 
 TEST(PixelFormatTable, NeverOfferedAsSubstitutes)
 {
-    const uint32_t never[] = {D3DFMT_R8G8B8, D3DFMT_CxV8U8, D3DFMT_UYVY, D3DFMT_YUY2, D3DFMT_R8G8_B8G8,
-                              D3DFMT_G8R8_G8B8, D3DFMT_DXT1, D3DFMT_DXT5, D3DFMT_R16F, D3DFMT_A32B32G32R32F,
+    const uint32_t never[] = {D3DFMT_R8G8B8,        D3DFMT_CxV8U8, D3DFMT_UYVY, D3DFMT_YUY2, D3DFMT_R8G8_B8G8,
+                              D3DFMT_G8R8_G8B8,     D3DFMT_DXT1,   D3DFMT_DXT5, D3DFMT_R16F, D3DFMT_A32B32G32R32F,
                               D3DFMT_D32F_LOCKABLE, D3DFMT_D24FS8, kFormatAL16, kFormatR16};
     for (uint32_t format : never) EXPECT_EQ(FindPixelFormatInfo(format).CanSubstitute, 0u) << FormatName(format);
     const PixelFormatInfo& l8 = FindPixelFormatInfo(D3DFMT_L8);
@@ -118,11 +123,20 @@ TEST(ClassCompatibility, FallbacksFollowTheClassRules)
         bool want;
     };
     const Case cases[] = {
-        {C::Rgb, C::Rgb, true},           {C::Rgb, C::Palette, false},       {C::Rgb, C::Luminance, false},
-        {C::Palette, C::Rgb, true},       {C::Palette, C::Palette, true},    {C::Luminance, C::Rgb, true},
-        {C::Luminance, C::Luminance, true}, {C::Luminance, C::Palette, false}, {C::Signed, C::Rgb, false},
-        {C::Signed, C::Signed, true},     {C::DepthStencil, C::DepthStencil, true}, {C::DepthStencil, C::Rgb, false},
-        {C::Rgb, C::DepthStencil, false}, {C::Palette, C::Signed, false},
+        {C::Rgb, C::Rgb, true},
+        {C::Rgb, C::Palette, false},
+        {C::Rgb, C::Luminance, false},
+        {C::Palette, C::Rgb, true},
+        {C::Palette, C::Palette, true},
+        {C::Luminance, C::Rgb, true},
+        {C::Luminance, C::Luminance, true},
+        {C::Luminance, C::Palette, false},
+        {C::Signed, C::Rgb, false},
+        {C::Signed, C::Signed, true},
+        {C::DepthStencil, C::DepthStencil, true},
+        {C::DepthStencil, C::Rgb, false},
+        {C::Rgb, C::DepthStencil, false},
+        {C::Palette, C::Signed, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsClassCompatible(c.requested, c.candidate), c.want)

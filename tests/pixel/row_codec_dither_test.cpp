@@ -148,8 +148,7 @@ class LiteralStore {
 public:
     LiteralStore(const PackedLayout& layout, uint32_t width, bool dither, bool diffuse)
         : m_layout(layout), m_width(width), m_dither(dither), m_diffuse(diffuse), m_errors(width + 2)
-    {
-    }
+    {}
 
     void Store(uint8_t* out, uint32_t y, uint32_t z, const FloatColor* in)
     {
@@ -177,7 +176,8 @@ public:
                 const ChannelField& field = m_layout.Channels[ch];
                 if (field.Bits == 0) continue;
                 const uint32_t max = field.Signed ? (1u << (field.Bits - 1)) - 1 : (1u << field.Bits) - 1;
-                const float v = max == 1 ? carried[ch] + Channel(row[x], ch) : (carried[ch] + Channel(row[x], ch)) * float(max);
+                const float v =
+                    max == 1 ? carried[ch] + Channel(row[x], ch) : (carried[ch] + Channel(row[x], ch)) * float(max);
                 const int32_t q = int32_t(v + d);  // the test values stay far inside int32
                 if (m_diffuse) {
                     const float e = (v - float(q)) * InverseMax(max);
@@ -190,7 +190,8 @@ public:
                 const int32_t code = q < lowest ? lowest : q > int32_t(max) ? int32_t(max) : q;
                 word |= (uint64_t(uint32_t(code)) & ((uint64_t(1) << field.Bits) - 1)) << field.Shift;
             }
-            for (uint32_t b = 0; b < m_layout.Bytes; ++b) out[size_t(x) * m_layout.Bytes + b] = uint8_t(word >> (8 * b));
+            for (uint32_t b = 0; b < m_layout.Bytes; ++b)
+                out[size_t(x) * m_layout.Bytes + b] = uint8_t(word >> (8 * b));
         }
     }
 
@@ -268,8 +269,8 @@ TEST_P(LiteralStoreProcedure, StoresGiveTheSameBytes)
                     literal.Store(want.data() + (surface.Pixel(0, y, z) - surface.bytes.data()), y, z, row.data());
                 }
             }
-            ASSERT_EQ(surface.bytes, want) << FormatName(layout.Format) << " width " << width << " dither " << dither
-                                           << " diffuse " << diffuse;
+            ASSERT_EQ(surface.bytes, want)
+                << FormatName(layout.Format) << " width " << width << " dither " << dither << " diffuse " << diffuse;
         }
     }
 }

@@ -108,7 +108,7 @@ TEST_P(FastPath, StoreMatchesThePlainQuantiser)
                         const float d = dither ? kDither[y & 3][(i + z) & 3] : 0.5f;
                         const uint64_t want = ReferenceStore(layout, row[x], d);
                         ASSERT_EQ(surface.Word(x, y, z), want) << FormatName(layout.Format) << " width " << width
-                                                                << " pixel " << x << " row " << y << " slice " << z;
+                                                               << " pixel " << x << " row " << y << " slice " << z;
                     }
                 }
             }

@@ -50,8 +50,7 @@ TEST(ColorKey, R5G6B5KeyIsPreparedAsTheNearest565Colour)
         uint16_t other;     // a close texel that must not
     };
     const Case cases[] = {
-        {0xFFFF00FFu, 0xF81F, 0xF01F},
-        {0xFFF804F8u, 0xF03E, 0xF81F},  // 248/255 -> 30 of 31, 4/255 -> 1 of 63
+        {0xFFFF00FFu, 0xF81F, 0xF01F}, {0xFFF804F8u, 0xF03E, 0xF81F},  // 248/255 -> 30 of 31, 4/255 -> 1 of 63
     };
     for (const Case& c : cases) {
         TestSurface surface(D3DFMT_R5G6B5, 2);
@@ -281,8 +280,8 @@ TEST(Gamma, SignedCodecsDropSrgbExceptL6V5U5)
     const struct {
         uint32_t format;
         bool keeps;
-    } cases[] = {{D3DFMT_V8U8, false}, {D3DFMT_Q8W8V8U8, false}, {D3DFMT_L6V5U5, true}, {D3DFMT_CxV8U8, false},
-                 {D3DFMT_A8R8G8B8, true}, {D3DFMT_R16F, true}};
+    } cases[] = {{D3DFMT_V8U8, false},   {D3DFMT_Q8W8V8U8, false}, {D3DFMT_L6V5U5, true},
+                 {D3DFMT_CxV8U8, false}, {D3DFMT_A8R8G8B8, true},  {D3DFMT_R16F, true}};
     for (const auto& c : cases) {
         TestSurface surface(c.format, 1);
         surface.region.Srgb = 1;

@@ -54,8 +54,8 @@ TEST(RowCodecStore, ExactBytes)
         {kFormatR16, Color(1.0f, 0.5f, 0.0f, 0.0f), {0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF}},
         // Luminance: L = 0.2125 R + 0.7154 G + 0.0721 B.
         {D3DFMT_L8, Color(1.0f, 1.0f, 1.0f, 0.0f), {0xFF}},
-        {D3DFMT_L8, Color(1.0f, 0.0f, 0.0f, 0.0f), {0x36}},  // 0.2125 * 255 = 54.19
-        {D3DFMT_L8, Color(0.0f, 1.0f, 0.0f, 0.0f), {0xB6}},  // 0.7154 * 255 = 182.43
+        {D3DFMT_L8, Color(1.0f, 0.0f, 0.0f, 0.0f), {0x36}},          // 0.2125 * 255 = 54.19
+        {D3DFMT_L8, Color(0.0f, 1.0f, 0.0f, 0.0f), {0xB6}},          // 0.7154 * 255 = 182.43
         {D3DFMT_A8L8, Color(0.0f, 0.0f, 1.0f, 0.5f), {0x12, 0x80}},  // 0.0721 * 255 = 18.39
         {D3DFMT_A4L4, Color(1.0f, 1.0f, 1.0f, 0.5f), {0x8F}},
         {D3DFMT_L16, Color(1.0f, 1.0f, 1.0f, 0.0f), {0xFF, 0xFF}},
@@ -201,11 +201,10 @@ TEST(CxV8U8, StoreNormalisesThenKeepsUAndV)
         uint16_t want;
     };
     const Case cases[] = {
-        {Color(0, 0, 0, 1), 0x0000},         // zero length stays zero
-        {Color(0.6f, 0.8f, 0, 1), 0x664C},   // already unit: U = 76, V = 102
-        {Color(3, 4, 0, 1), 0x664C},         // scaled to unit length first
-        {Color(0, 0, 5, 1), 0x0000},
-        {Color(-3, 0, 4, 1), 0x00B5},        // U = trunc(-0.6 * 127 + 0.5) = -75
+        {Color(0, 0, 0, 1), 0x0000},                                      // zero length stays zero
+        {Color(0.6f, 0.8f, 0, 1), 0x664C},                                // already unit: U = 76, V = 102
+        {Color(3, 4, 0, 1), 0x664C},                                      // scaled to unit length first
+        {Color(0, 0, 5, 1), 0x0000},       {Color(-3, 0, 4, 1), 0x00B5},  // U = trunc(-0.6 * 127 + 0.5) = -75
     };
     for (const Case& c : cases) {
         TestSurface surface(D3DFMT_CxV8U8, 1);

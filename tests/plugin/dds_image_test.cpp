@@ -57,8 +57,9 @@ TEST(DdsImage, HeaderIsTheFixedUncompressedA8R8G8B8Header)
     ASSERT_EQ(dds.result, ReadResult::Ok);
     // Every header byte: the fields below, zero elsewhere.
     const std::vector<std::pair<size_t, uint32_t>> fields = {
-        {0, 0x20534444}, {4, 124}, {8, 0x100F}, {12, 2}, {16, 4}, {20, 16}, {76, 32}, {80, 0x41},
-        {84, 0}, {88, 32}, {92, 0x00FF0000}, {96, 0x0000FF00}, {100, 0x000000FF}, {104, 0xFF000000}};
+        {0, 0x20534444},  {4, 124},         {8, 0x100F},       {12, 2},          {16, 4},
+        {20, 16},         {76, 32},         {80, 0x41},        {84, 0},          {88, 32},
+        {92, 0x00FF0000}, {96, 0x0000FF00}, {100, 0x000000FF}, {104, 0xFF000000}};
     for (size_t at = 0; at < kDdsHeaderBytes; at += 4) {
         uint32_t want = 0;
         for (const auto& field : fields)
@@ -134,8 +135,8 @@ TEST_P(DdsImageLayout, GivesTheImageTopRowFirst)
         for (uint32_t x = 0; x < 3; ++x) {
             const uint8_t* p = dds.Pixel(3, x, y);
             const Bgr& c = image[y][x];
-            EXPECT_EQ(Bgr({p[0], p[1], p[2]}), c) << "have " << int(p[0]) << "," << int(p[1]) << ","
-                                                  << int(p[2]) << " at " << x << "," << y;
+            EXPECT_EQ(Bgr({p[0], p[1], p[2]}), c)
+                << "have " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << " at " << x << "," << y;
             EXPECT_EQ(p[3], c == kBlack ? 0 : 255) << x << "," << y;
         }
 }
@@ -145,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DdsImageLayout,
                                            LayoutCase{"Bits8", 8, false}, LayoutCase{"Bits16", 16, false},
                                            LayoutCase{"Bits24", 24, false}, LayoutCase{"Bits32", 32, false},
                                            LayoutCase{"Bits1TopDown", 1, true}, LayoutCase{"Bits4TopDown", 4, true},
-                                           LayoutCase{"Bits8TopDown", 8, true},
-                                           LayoutCase{"Bits16TopDown", 16, true},
+                                           LayoutCase{"Bits8TopDown", 8, true}, LayoutCase{"Bits16TopDown", 16, true},
                                            LayoutCase{"Bits24TopDown", 24, true},
                                            LayoutCase{"Bits32TopDown", 32, true}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -167,8 +167,8 @@ TEST(DdsImage, ShortPaletteIsReadFromItsSizeAndIndicesBeyondItAreBlack)
 // a valid 8-bit 4 x 2 bitmap (1,086 bytes: 54 header, 1,024 palette, 8 pixels).
 struct HostileCase {
     const char* name;
-    size_t offset;  // field to change; 0 for none
-    int fieldBytes; // 2 or 4
+    size_t offset;   // field to change; 0 for none
+    int fieldBytes;  // 2 or 4
     uint32_t value;
     size_t keepBytes;  // truncate the file to this many bytes; 0 keeps it whole
     ReadResult want;
@@ -197,35 +197,34 @@ constexpr uint32_t kMinus(uint32_t v)
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, HostileBitmap,
-    ::testing::Values(
-        HostileCase{"Valid", 0, 0, 0, 0, ReadResult::Ok},
-        HostileCase{"EndsAtTheLastRow", 0, 0, 0, 1086, ReadResult::Ok},
-        HostileCase{"LastRowShort", 0, 0, 0, 1085, ReadResult::Truncated},
-        HostileCase{"OneByte", 0, 0, 0, 1, ReadResult::Truncated},
-        HostileCase{"HeadersShort", 0, 0, 0, 53, ReadResult::Truncated},
-        HostileCase{"ShorterThanThePalette", 0, 0, 0, 54 + 100, ReadResult::Truncated},
-        HostileCase{"PaletteEndsAtTheFile", 0, 0, 0, 1078, ReadResult::Truncated},
-        HostileCase{"PaletteLargerThanEightBitsAllow", 46, 4, 257, 0, ReadResult::Bad},
-        HostileCase{"WidthLargerThanTheFile", 18, 4, 1000, 0, ReadResult::Truncated},
-        HostileCase{"HeightLargerThanTheFile", 22, 4, 3, 0, ReadResult::Truncated},
-        HostileCase{"TopDownHeightLargerThanTheFile", 22, 4, kMinus(3), 0, ReadResult::Truncated},
-        HostileCase{"WidthAboveTheLimit", 18, 4, 16385, 0, ReadResult::Unsupported},
-        HostileCase{"HeightAboveTheLimit", 22, 4, 0x7FFFFFFF, 0, ReadResult::Unsupported},
-        HostileCase{"MostNegativeHeight", 22, 4, 0x80000000u, 0, ReadResult::Unsupported},
-        HostileCase{"ZeroWidth", 18, 4, 0, 0, ReadResult::Bad},
-        HostileCase{"ZeroHeight", 22, 4, 0, 0, ReadResult::Bad},
-        HostileCase{"NegativeWidth", 18, 4, kMinus(4), 0, ReadResult::Bad},
-        HostileCase{"PixelOffsetPastTheFile", 10, 4, 1083, 0, ReadResult::Truncated},
-        HostileCase{"PixelOffsetMaximal", 10, 4, 0xFFFFFFFFu, 0, ReadResult::Truncated},
-        HostileCase{"InfoHeaderPastTheFile", 14, 4, 0xFFFFFFF0u, 0, ReadResult::Truncated},
-        HostileCase{"CoreHeader", 14, 4, 12, 0, ReadResult::Unsupported},
-        HostileCase{"Rle8", 30, 4, 1, 0, ReadResult::Unsupported},
-        HostileCase{"BitFields", 30, 4, 3, 0, ReadResult::Unsupported},
-        HostileCase{"ZeroBitCount", 28, 2, 0, 0, ReadResult::Unsupported},
-        HostileCase{"TwoBits", 28, 2, 2, 0, ReadResult::Unsupported},
-        HostileCase{"SixtyFourBits", 28, 2, 64, 0, ReadResult::Unsupported},
-        // 24 bits need 12 bytes a row where 8 bits needed 4: the rows pass the file's end.
-        HostileCase{"TwentyFourBitRowsPastTheFile", 28, 2, 24, 0, ReadResult::Truncated}),
+    ::testing::Values(HostileCase{"Valid", 0, 0, 0, 0, ReadResult::Ok},
+                      HostileCase{"EndsAtTheLastRow", 0, 0, 0, 1086, ReadResult::Ok},
+                      HostileCase{"LastRowShort", 0, 0, 0, 1085, ReadResult::Truncated},
+                      HostileCase{"OneByte", 0, 0, 0, 1, ReadResult::Truncated},
+                      HostileCase{"HeadersShort", 0, 0, 0, 53, ReadResult::Truncated},
+                      HostileCase{"ShorterThanThePalette", 0, 0, 0, 54 + 100, ReadResult::Truncated},
+                      HostileCase{"PaletteEndsAtTheFile", 0, 0, 0, 1078, ReadResult::Truncated},
+                      HostileCase{"PaletteLargerThanEightBitsAllow", 46, 4, 257, 0, ReadResult::Bad},
+                      HostileCase{"WidthLargerThanTheFile", 18, 4, 1000, 0, ReadResult::Truncated},
+                      HostileCase{"HeightLargerThanTheFile", 22, 4, 3, 0, ReadResult::Truncated},
+                      HostileCase{"TopDownHeightLargerThanTheFile", 22, 4, kMinus(3), 0, ReadResult::Truncated},
+                      HostileCase{"WidthAboveTheLimit", 18, 4, 16385, 0, ReadResult::Unsupported},
+                      HostileCase{"HeightAboveTheLimit", 22, 4, 0x7FFFFFFF, 0, ReadResult::Unsupported},
+                      HostileCase{"MostNegativeHeight", 22, 4, 0x80000000u, 0, ReadResult::Unsupported},
+                      HostileCase{"ZeroWidth", 18, 4, 0, 0, ReadResult::Bad},
+                      HostileCase{"ZeroHeight", 22, 4, 0, 0, ReadResult::Bad},
+                      HostileCase{"NegativeWidth", 18, 4, kMinus(4), 0, ReadResult::Bad},
+                      HostileCase{"PixelOffsetPastTheFile", 10, 4, 1083, 0, ReadResult::Truncated},
+                      HostileCase{"PixelOffsetMaximal", 10, 4, 0xFFFFFFFFu, 0, ReadResult::Truncated},
+                      HostileCase{"InfoHeaderPastTheFile", 14, 4, 0xFFFFFFF0u, 0, ReadResult::Truncated},
+                      HostileCase{"CoreHeader", 14, 4, 12, 0, ReadResult::Unsupported},
+                      HostileCase{"Rle8", 30, 4, 1, 0, ReadResult::Unsupported},
+                      HostileCase{"BitFields", 30, 4, 3, 0, ReadResult::Unsupported},
+                      HostileCase{"ZeroBitCount", 28, 2, 0, 0, ReadResult::Unsupported},
+                      HostileCase{"TwoBits", 28, 2, 2, 0, ReadResult::Unsupported},
+                      HostileCase{"SixtyFourBits", 28, 2, 64, 0, ReadResult::Unsupported},
+                      // 24 bits need 12 bytes a row where 8 bits needed 4: the rows pass the file's end.
+                      HostileCase{"TwentyFourBitRowsPastTheFile", 28, 2, 24, 0, ReadResult::Truncated}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -143,9 +143,7 @@ TEST_F(DemoFaultSweep, EveryCallSiteOfTheDemoFailsCleanly)
         session = RunSession();
         D3DStandInSetRendering(true);
     };
-    workload.checkFaulted = [&](const std::string&) {
-        ExpectCleanAfterFault(session, blocks);
-    };
+    workload.checkFaulted = [&](const std::string&) { ExpectCleanAfterFault(session, blocks); };
     // Once per call site: the next clean session draws as before.
     workload.afterSite = [&](const std::string& site) {
         const Session again = RunSession();

@@ -42,8 +42,7 @@ Level ReadLevel(IDirect3DTexture9* texture, UINT index)
     level.texels.resize(static_cast<size_t>(desc.Width) * desc.Height);
     for (UINT y = 0; y < desc.Height; ++y)
         std::memcpy(&level.texels[static_cast<size_t>(y) * desc.Width],
-                    static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                    desc.Width * 4);
+                    static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch, desc.Width * 4);
     texture->UnlockRect(index);
     return level;
 }
@@ -105,7 +104,7 @@ protected:
     // HRESULT, each once, in the order of their first call.
     static std::vector<std::string> FailableMethods()
     {
-        static const char* const kNotFailable[] = {"::AddRef", "::Release", "::QueryInterface", "::GetLevelCount",
+        static const char* const kNotFailable[] = {"::AddRef",  "::Release",     "::QueryInterface", "::GetLevelCount",
                                                    "::GetType", "::GetPriority", "::GetLOD"};
         std::vector<std::string> methods;
         for (const D3DStandInCall& call : D3DStandInCalls()) {
@@ -171,8 +170,8 @@ TEST_F(DeviceTextureTest, BitmapIsOneUnfilteredLevelThenAFullStretchedChainAfter
     }
     // The last level averages the four equal quadrants.
     const Level last = ReadLevel(record.texture, 7);
-    const uint32_t mean = 0xFF000000u | (((255 + 0 + 0 + 255) / 4) << 16) | (((0 + 255 + 0 + 255) / 4) << 8) |
-                          ((0 + 0 + 255 + 0) / 4);
+    const uint32_t mean =
+        0xFF000000u | (((255 + 0 + 0 + 255) / 4) << 16) | (((0 + 255 + 0 + 255) / 4) << 8) | ((0 + 0 + 255 + 0) / 4);
     EXPECT_LE(ChannelDistance(last.At(0, 0), mean), 8) << std::hex << last.At(0, 0);
 }
 
@@ -223,8 +222,7 @@ TEST_F(DeviceTextureTest, UnreadableOrRefusedFileLeavesTheRecordUnchanged)
     std::vector<uint8_t> truncated = SmallBitmap();
     truncated.resize(truncated.size() - 1);
     const std::vector<std::string> files = {m_dir + "/missing.bmp", WriteTestFile("compressed.bmp", compressed),
-                                            WriteTestFile("truncated.bmp", truncated),
-                                            WriteTestFile("empty.bmp", {})};
+                                            WriteTestFile("truncated.bmp", truncated), WriteTestFile("empty.bmp", {})};
     for (const std::string& file : files) {
         SetFileName(record, file);
         EXPECT_EQ(ACC_LOADTEXTURE(Zot(), &record), 0) << file;
@@ -408,8 +406,8 @@ TEST_F(DeviceTextureTest, ThousandLoadRestartDeleteCyclesLeaveTheStartingObjects
         RESTART(Zot(), 1);
         reloads += static_cast<int>(std::count(m_callbackLog.begin(), m_callbackLog.end(), "reload 3"));
         ASSERT_EQ(m_callbackLog.size(), 2u) << "cycle " << cycle;
-        ASSERT_EQ(D3DStandInLiveObjects().Total(), start.Total() + 2) << "cycle " << cycle << ": "
-                                                                      << D3DStandInDescribeLive();
+        ASSERT_EQ(D3DStandInLiveObjects().Total(), start.Total() + 2)
+            << "cycle " << cycle << ": " << D3DStandInDescribeLive();
         ACC_DELETETEXTURE(Zot(), &paletted);
         ACC_DELETETEXTURE(Zot(), &direct);
         const D3DStandInLiveCounts now = D3DStandInLiveObjects();
@@ -472,8 +470,7 @@ TEST_F(DeviceTextureTest, TexturedCellsDrawTheTextureBeforeAndAfterARestart)
         ASSERT_EQ(frame.width, kWidth);
         for (const auto& at : {std::make_pair(2, 2), std::make_pair(32, 24), std::make_pair(61, 45)})
             EXPECT_LE(ChannelDistance(frame.At(at.first, at.second), 0x0000FF00u), 2)
-                << "pixel " << at.first << "," << at.second << ": have " << std::hex
-                << frame.At(at.first, at.second);
+                << "pixel " << at.first << "," << at.second << ": have " << std::hex << frame.At(at.first, at.second);
         LoseAndRestoreDevice();
     }
     ASSERT_EQ(ACC_RASTER(Zot(), 0, 0), 1);

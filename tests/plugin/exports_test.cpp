@@ -240,9 +240,8 @@ TEST_F(EntryPointTest, LoadTextureOfAMissingFileFails)
     tagZOTTEXTURE& slot = m_zot->textures[0];
     slot.inUse = 1;
     std::strcpy(slot.fileName, "/nonexistent/missing.bmp");
-    EXPECT_EQ(Get<int (*)(tagZOT*, tagZOTTEXTURE*)>("?ACC_LOADTEXTURE@@YAHPAUtagZOT@@PAUtagZOTTEXTURE@@@Z")(Zot(),
-                                                                                                         &slot),
-              0);
+    EXPECT_EQ(
+        Get<int (*)(tagZOT*, tagZOTTEXTURE*)>("?ACC_LOADTEXTURE@@YAHPAUtagZOT@@PAUtagZOTTEXTURE@@@Z")(Zot(), &slot), 0);
     EXPECT_EQ(slot.texture, nullptr);
 }
 
@@ -252,9 +251,9 @@ TEST_F(EntryPointTest, DeleteTextureForgetsTheKeptImage)
     tagZOTTEXTURE& slot = m_zot->textures[0];
     slot.inUse = 1;
     slot.imageSize = 5;
-    EXPECT_EQ(Get<int (*)(tagZOT*, tagZOTTEXTURE*)>("?ACC_DELETETEXTURE@@YAHPAUtagZOT@@PAUtagZOTTEXTURE@@@Z")(Zot(),
-                                                                                                           &slot),
-              1);
+    EXPECT_EQ(
+        Get<int (*)(tagZOT*, tagZOTTEXTURE*)>("?ACC_DELETETEXTURE@@YAHPAUtagZOT@@PAUtagZOTTEXTURE@@@Z")(Zot(), &slot),
+        1);
     EXPECT_EQ(slot.imageSize, 0);
 }
 
@@ -292,16 +291,16 @@ TEST_F(ExportsTest, NoPlainNames)
     void* object = dlopen(MORVELAN_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(object, nullptr);
     EXPECT_NE(dlsym(object, "StandInExportDirectory"), nullptr);
-    for (const char* symbol : {"CHECK", "_Z5CHECKP6tagZOTPcS1_S1_PjS2_", "_Z5STARTP6tagZOT", "g_pluginState",
-                               "_Z11ReportErroriP6HWND__PKc"})
+    for (const char* symbol :
+         {"CHECK", "_Z5CHECKP6tagZOTPcS1_S1_PjS2_", "_Z5STARTP6tagZOT", "g_pluginState", "_Z11ReportErroriP6HWND__PKc"})
         EXPECT_EQ(dlsym(object, symbol), nullptr) << symbol;
     dlclose(object);
 }
 
 TEST_F(ExportsTest, CheckThroughTheDirectory)
 {
-    auto check = Entry<int (*)(tagZOT*, char*, char*, char*, DWORD*, DWORD*)>(
-        m_module, "?CHECK@@YAHPAUtagZOT@@PAD11PAK2@Z");
+    auto check =
+        Entry<int (*)(tagZOT*, char*, char*, char*, DWORD*, DWORD*)>(m_module, "?CHECK@@YAHPAUtagZOT@@PAD11PAK2@Z");
     ASSERT_NE(check, nullptr);
     char maker[10];
     char description[34];
@@ -334,11 +333,11 @@ TEST_F(ExportsTest, IgnoredEntryPointsReturnOne)
     EXPECT_EQ(Entry<int (*)(tagZOT*, int)>(m_module, "?ACC_CAMERA@@YAHPAUtagZOT@@H@Z")(nullptr, 3), 1);
     EXPECT_EQ(Entry<int (*)(tagZOT*, int, int)>(m_module, "?ACC_FULLSCREEN@@YAHPAUtagZOT@@HH@Z")(nullptr, 1, 0), 1);
     EXPECT_EQ((Entry<int (*)(tagZOT*, tagZOTCELL*, int, int, int, tagRECT*)>(
-                  m_module, "?ACC_GETSCREEN@@YAHPAUtagZOT@@PAUtagZOTCELL@@HHHPAUtagRECT@@@Z")(nullptr, nullptr, 0, 0,
-                                                                                              0, nullptr)),
+                  m_module, "?ACC_GETSCREEN@@YAHPAUtagZOT@@PAUtagZOTCELL@@HHHPAUtagRECT@@@Z")(nullptr, nullptr, 0, 0, 0,
+                                                                                              nullptr)),
               1);
     EXPECT_EQ((Entry<int (*)(tagZOT*, int, int, int, tagZOTCELL*, tagRECT*)>(
-                  m_module, "?ACC_PUTSCREEN@@YAHPAUtagZOT@@HHHPAUtagZOTCELL@@PAUtagRECT@@@Z")(nullptr, 0, 0, 0,
-                                                                                              nullptr, nullptr)),
+                  m_module, "?ACC_PUTSCREEN@@YAHPAUtagZOT@@HHHPAUtagZOTCELL@@PAUtagRECT@@@Z")(nullptr, 0, 0, 0, nullptr,
+                                                                                              nullptr)),
               1);
 }

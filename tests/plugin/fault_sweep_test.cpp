@@ -163,9 +163,8 @@ TEST_F(PluginFaultSweep, EveryCallSiteOfASessionFailsCleanly)
 
     report.Print("plug-in fault sweep");
     for (const char* expected : {"IDirect3D9::CreateDevice", "IDirect3DDevice9::Present",
-                                 "IDirect3DDevice9::CreateTexture", "IDirect3DVertexBuffer9::Lock",
-                                 "win32 CreateFileA", "win32 ReadFile", "win32 GlobalAlloc",
-                                 "win32 GetProcAddress"}) {
+                                 "IDirect3DDevice9::CreateTexture", "IDirect3DVertexBuffer9::Lock", "win32 CreateFileA",
+                                 "win32 ReadFile", "win32 GlobalAlloc", "win32 GetProcAddress"}) {
         EXPECT_TRUE(report.Injectable(expected)) << expected;
     }
 }

@@ -128,7 +128,9 @@ const ConfigCase kConfigCases[] = {
     {"AllCorners",
      "[CLIPMASK]\nColor=1\nLeftTopX=1\nLeftTopY=2\nRightTopX=3\nRightTopY=4\nLeftBottomX=5\nLeftBottomY=6\n"
      "RightBottomX=7\nRightBottomY=8\n[DEBUG]\nWIREFRAME=2\n",
-     1, 1, {1, 2, 3, 4, 5, 6, 7, 8}},
+     1,
+     1,
+     {1, 2, 3, 4, 5, 6, 7, 8}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ini, ConfigurationTest, ::testing::ValuesIn(kConfigCases),

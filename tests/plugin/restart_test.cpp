@@ -190,13 +190,13 @@ TEST_F(RestartTest, ThousandRestartCyclesLeakNothing)
         m_callbackLog.clear();
         RESTART(Zot(), 0);
         releases += static_cast<int>(m_callbackLog.size());
-        ASSERT_EQ(D3DStandInLiveObjects().Total(), 0) << "after RESTART 0 of cycle " << cycle << ": "
-                                                        << D3DStandInDescribeLive();
+        ASSERT_EQ(D3DStandInLiveObjects().Total(), 0)
+            << "after RESTART 0 of cycle " << cycle << ": " << D3DStandInDescribeLive();
         m_callbackLog.clear();
         RESTART(Zot(), 1);
         makes += static_cast<int>(m_callbackLog.size());
-        ASSERT_EQ(D3DStandInLiveObjects().Total(), 4) << "after RESTART 1 of cycle " << cycle << ": "
-                                                        << D3DStandInDescribeLive();
+        ASSERT_EQ(D3DStandInLiveObjects().Total(), 4)
+            << "after RESTART 1 of cycle " << cycle << ": " << D3DStandInDescribeLive();
         ASSERT_EQ(ACC_FLIP(Zot(), 1), 1);
     }
     EXPECT_EQ(releases, 10000);

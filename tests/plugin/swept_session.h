@@ -11,8 +11,8 @@ struct SweptSession {
     bool lastFrameDrawn = false;  // the frame after everything was drawn
     bool deviceAlive = false;     // a device existed for that frame
     bool recordsConsistent = true;
-    D3DStandInPlane frame;        // the back buffer after that frame
-    int errorBoxes = 0;           // Direct3D error boxes shown
+    D3DStandInPlane frame;  // the back buffer after that frame
+    int errorBoxes = 0;     // Direct3D error boxes shown
 
     // Counts the Direct3D error boxes shown so far.
     void CountErrorBoxes()

@@ -63,9 +63,7 @@ std::vector<uint8_t> EncodeBitmap(const BgrRows& image, int bitCount, bool topDo
                 dst[bit / 8] |= static_cast<uint8_t>(index << (8 - bitCount - bit % 8));
                 break;
             }
-            case 16:
-                Put16(out, dst - out.data() + 2 * x, ((p.r >> 3) << 10) | ((p.g >> 3) << 5) | (p.b >> 3));
-                break;
+            case 16: Put16(out, dst - out.data() + 2 * x, ((p.r >> 3) << 10) | ((p.g >> 3) << 5) | (p.b >> 3)); break;
             default: {
                 uint8_t* q = dst + x * (bitCount / 8);
                 q[0] = p.b;

@@ -19,8 +19,7 @@ using BgrRows = std::vector<std::vector<Bgr>>;
 // and less the palette holds the image's distinct colours in order of first
 // appearance, then black up to `paletteEntries` (0: the bit count's maximum);
 // its size is written as the colours used only when paletteEntries is not 0.
-std::vector<uint8_t> EncodeBitmap(const BgrRows& image, int bitCount, bool topDown = false,
-                                  int paletteEntries = 0);
+std::vector<uint8_t> EncodeBitmap(const BgrRows& image, int bitCount, bool topDown = false, int paletteEntries = 0);
 
 // A 24-bit bitmap whose pixel (x, y from the top) is colour(x, y).
 template <typename ColourOf>

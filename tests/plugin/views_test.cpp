@@ -35,11 +35,15 @@ TEST_F(ViewsTest, ViewZeroMakesTheDeviceInTheFixedOrder)
     EXPECT_EQ(ACC_MAKEVIEW(Zot(), 0), 1);
 
     const std::vector<std::string> want = {
-        "SetViewport", "Clear", "SetViewport", "Clear",
-        "SetTextureStageState", "SetTextureStageState", "SetTextureStageState",
-        "SetTextureStageState", "SetTextureStageState", "SetTextureStageState",
-        "SetSamplerState", "SetSamplerState", "SetSamplerState", "SetSamplerState", "SetSamplerState",
-        "CreateIndexBuffer", "SetIndices", "CreateVertexBuffer",
+        "SetViewport",          "Clear",
+        "SetViewport",          "Clear",
+        "SetTextureStageState", "SetTextureStageState",
+        "SetTextureStageState", "SetTextureStageState",
+        "SetTextureStageState", "SetTextureStageState",
+        "SetSamplerState",      "SetSamplerState",
+        "SetSamplerState",      "SetSamplerState",
+        "SetSamplerState",      "CreateIndexBuffer",
+        "SetIndices",           "CreateVertexBuffer",
     };
     EXPECT_EQ(MethodNames("IDirect3DDevice9"), want);
     EXPECT_EQ(MethodNames("IDirect3D9"), (std::vector<std::string>{"GetAdapterDisplayMode", "CreateDevice"}));
@@ -66,8 +70,20 @@ TEST_F(ViewsTest, PresentationParametersFieldByField)
     EXPECT_EQ(args[3], static_cast<uint64_t>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
     EXPECT_EQ(args[4], 1u);  // parameters present
     const std::vector<uint64_t> want = {
-        200, 100, static_cast<uint64_t>(D3DFMT_X8R8G8B8), 1, D3DMULTISAMPLE_NONE, 0, D3DSWAPEFFECT_COPY,
-        0 /* hDeviceWindow */, 1 /* Windowed */, 1 /* EnableAutoDepthStencil */, D3DFMT_D24X8, 0, 0, 0,
+        200,
+        100,
+        static_cast<uint64_t>(D3DFMT_X8R8G8B8),
+        1,
+        D3DMULTISAMPLE_NONE,
+        0,
+        D3DSWAPEFFECT_COPY,
+        0 /* hDeviceWindow */,
+        1 /* Windowed */,
+        1 /* EnableAutoDepthStencil */,
+        D3DFMT_D24X8,
+        0,
+        0,
+        0,
     };
     EXPECT_EQ(std::vector<uint64_t>(args.begin() + 5, args.begin() + 19), want);
 }
@@ -124,16 +140,11 @@ TEST_F(ViewsTest, DefaultTextureStatesInTableOrder)
             call.method == "IDirect3DDevice9::SetSamplerState")
             states.push_back(call.args);
     const std::vector<std::vector<uint64_t>> want = {
-        {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
-        {0, D3DTSS_COLORARG1, D3DTA_CURRENT},
-        {0, D3DTSS_COLORARG2, D3DTA_TEXTURE},
-        {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
-        {0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE},
-        {0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE},
-        {0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
-        {0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
-        {0, D3DSAMP_MIPFILTER, D3DTEXF_NONE},
-        {0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
+        {0, D3DTSS_COLOROP, D3DTOP_MODULATE},    {0, D3DTSS_COLORARG1, D3DTA_CURRENT},
+        {0, D3DTSS_COLORARG2, D3DTA_TEXTURE},    {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+        {0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE},    {0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE},
+        {0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},  {0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+        {0, D3DSAMP_MIPFILTER, D3DTEXF_NONE},    {0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
         {0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP},
     };
     EXPECT_EQ(states, want);
@@ -288,7 +299,7 @@ TEST_F(ViewsTest, OtherViewRecordFromPlacementWithoutDeviceCall)
     RecordCalls();
     EXPECT_EQ(ACC_MAKEVIEW(Zot(), 3), 1);
     const ViewRecord& record = g_pluginState.viewRecords[3];
-    const std::vector<int> have = {record.left,   record.top,    record.width,    record.height,
+    const std::vector<int> have = {record.left,    record.top,    record.width,    record.height,
                                    record.srcLeft, record.srcTop, record.srcWidth, record.srcHeight};
     EXPECT_EQ(have, (std::vector<int>{15, 26, 100, 50, 0, 0, 100, 50}));
     EXPECT_TRUE(D3DStandInCalls().empty());
@@ -361,7 +372,7 @@ TEST_F(ViewsTest, MakingViewZeroAgainReplacesDeviceAndBuffers)
 struct BufferFailureCase {
     const char* name;
     const char* method;
-    bool indexBound;     // SetIndices was called with the index buffer
+    bool indexBound;  // SetIndices was called with the index buffer
     bool ready;
     const char* report;  // the message box shown, or null
 };

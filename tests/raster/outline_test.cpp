@@ -70,7 +70,7 @@ TEST_F(OutlineTest, TexturedOutlineUnbindsAndTheNextFilledCellBindsAgain)
     m_cells[1].flags = CELL_OUTLINE;
     ASSERT_EQ(Raster(), 1);
     EXPECT_EQ(Texts("SetTexture"), (std::vector<std::string>{"SetTexture(0, ptr)", "SetTexture(0, null)",
-                                                              "SetTexture(0, null)", "SetTexture(0, ptr)"}));
+                                                             "SetTexture(0, null)", "SetTexture(0, ptr)"}));
     EXPECT_EQ(State().currentTexture, a->texture);
 }
 

@@ -96,10 +96,10 @@ TEST_F(RasterDriverTest, EmptyListStillClearsAndEndsTheScene)
         EXPECT_EQ(ACC_RASTER(Zot(), 0, 0x00030201u), 1);
         D3DStandInRecordCalls(false);
         EXPECT_EQ(Sequence(), (std::vector<std::string>{"BeginScene", "SetViewport", "SetViewport", "Clear",
-                                                         "SetViewport", "Clear", "EndScene"}))
+                                                        "SetViewport", "Clear", "EndScene"}))
             << "count " << count;
-        EXPECT_EQ(Texts("Clear"), (std::vector<std::string>{"Clear(0, null, 1, 4278256131, 0, 0)",
-                                                             "Clear(0, null, 2, 0, 1, 0)"}));
+        EXPECT_EQ(Texts("Clear"),
+                  (std::vector<std::string>{"Clear(0, null, 1, 4278256131, 0, 0)", "Clear(0, null, 2, 0, 1, 0)"}));
         const std::vector<std::string> states = RenderStates();
         ASSERT_FALSE(states.empty());
         EXPECT_EQ(states.back(), "28=0") << "fog off is the frame's last state";
@@ -111,8 +111,8 @@ TEST_F(RasterDriverTest, FrameAndPassStatesInOrder)
     Start();
     ASSERT_EQ(Raster(), 1);
     const std::vector<std::string> want = {
-        "23=4", "15=0", "25=8", "29=0", "27=0", "171=1", "19=5", "20=6",  // frame states
-        "7=1",  "14=1", "137=0", "22=1", "128=4",                          // pass states
+        "23=4", "15=0", "25=8",  "29=0", "27=0",  "171=1", "19=5", "20=6",  // frame states
+        "7=1",  "14=1", "137=0", "22=1", "128=4",                           // pass states
         "28=0",                                                             // fog off
     };
     EXPECT_EQ(RenderStates(), want);
@@ -155,14 +155,15 @@ TEST_F(RasterDriverTest, TexturesAABIssueTwoDraws)
     EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{2, 1}));
     EXPECT_EQ(Texts("SetTexture").size(), 2u);
     // Vertex format and stream are bound before every draw.
-    EXPECT_EQ(Sequence(), (std::vector<std::string>{"BeginScene", "SetViewport", "SetViewport", "Clear", "SetViewport",
-                                                     "Clear", "SetTexture", "SetFVF", "SetStreamSource",
-                                                     "DrawIndexedPrimitive", "SetTexture", "SetFVF", "SetStreamSource",
-                                                     "DrawIndexedPrimitive", "EndScene"}));
+    EXPECT_EQ(Sequence(),
+              (std::vector<std::string>{"BeginScene", "SetViewport", "SetViewport", "Clear", "SetViewport", "Clear",
+                                        "SetTexture", "SetFVF", "SetStreamSource", "DrawIndexedPrimitive", "SetTexture",
+                                        "SetFVF", "SetStreamSource", "DrawIndexedPrimitive", "EndScene"}));
     // Triangle list from index 0 over the batch's vertices; stream 0 is the
     // vertex buffer from offset 0 with the 32-byte stride.
-    EXPECT_EQ(ArgsOf("IDirect3DDevice9::DrawIndexedPrimitive"),
-              (std::vector<std::vector<uint64_t>>{{D3DPT_TRIANGLELIST, 0, 0, 6, 0, 2}, {D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1}}));
+    EXPECT_EQ(
+        ArgsOf("IDirect3DDevice9::DrawIndexedPrimitive"),
+        (std::vector<std::vector<uint64_t>>{{D3DPT_TRIANGLELIST, 0, 0, 6, 0, 2}, {D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1}}));
     const uint64_t vertexBuffer = Address(State().drawBuffers.vertexBuffer);
     EXPECT_EQ(ArgsOf("IDirect3DDevice9::SetStreamSource"),
               (std::vector<std::vector<uint64_t>>{{0, vertexBuffer, 0, 32}, {0, vertexBuffer, 0, 32}}));
@@ -178,13 +179,13 @@ TEST_F(RasterDriverTest, OutlineBetweenTwoACellsCutsTheBatch)
     m_cells[1].flags = CELL_OUTLINE;
     m_cells[2].textureRecord = a;
     ASSERT_EQ(Raster(), 1);
-    EXPECT_EQ(Sequence(), (std::vector<std::string>{"BeginScene", "SetViewport", "SetViewport", "Clear", "SetViewport",
-                                                     "Clear", "SetTexture", "SetFVF", "SetStreamSource",
-                                                     "DrawIndexedPrimitive", "SetTexture", "SetTexture", "SetFVF",
-                                                     "DrawPrimitiveUP", "SetTexture", "SetFVF", "SetStreamSource",
-                                                     "DrawIndexedPrimitive", "EndScene"}));
+    EXPECT_EQ(Sequence(),
+              (std::vector<std::string>{"BeginScene", "SetViewport", "SetViewport", "Clear", "SetViewport", "Clear",
+                                        "SetTexture", "SetFVF", "SetStreamSource", "DrawIndexedPrimitive", "SetTexture",
+                                        "SetTexture", "SetFVF", "DrawPrimitiveUP", "SetTexture", "SetFVF",
+                                        "SetStreamSource", "DrawIndexedPrimitive", "EndScene"}));
     EXPECT_EQ(Texts("SetTexture"), (std::vector<std::string>{"SetTexture(0, ptr)", "SetTexture(0, null)",
-                                                              "SetTexture(0, null)", "SetTexture(0, ptr)"}));
+                                                             "SetTexture(0, null)", "SetTexture(0, ptr)"}));
     EXPECT_EQ(DrawnTriangleCounts(), (std::vector<uint64_t>{1, 1}));
     // The outline: a line strip of three lines through four 32-byte vertices.
     const std::vector<std::vector<uint64_t>> strips = ArgsOf("IDirect3DDevice9::DrawPrimitiveUP");
@@ -210,8 +211,7 @@ TEST_F(RasterDriverTest, TranslucentCellWithThePendingTextureIsSetAsideWithoutAF
         ASSERT_EQ(Raster(), 1);
         // Same texture: one opaque batch of two, then the translucent one.
         // Another texture: the pending batch is drawn first.
-        const std::vector<uint64_t> want =
-            second == a ? std::vector<uint64_t>{2, 1} : std::vector<uint64_t>{1, 1, 1};
+        const std::vector<uint64_t> want = second == a ? std::vector<uint64_t>{2, 1} : std::vector<uint64_t>{1, 1, 1};
         EXPECT_EQ(DrawnTriangleCounts(), want);
     }
 }
@@ -227,8 +227,8 @@ TEST_F(RasterDriverTest, FogStatesUseTheViewsOffsetOnTheStartOnly)
     const std::vector<std::string> states = RenderStates();
     const std::vector<std::string> tail(states.end() - 5, states.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"35=3", "34=" + std::to_string(0xFF112233u),
-                                               "36=" + std::to_string(FloatBits(95.0f)),
-                                               "37=" + std::to_string(FloatBits(500.0f)), "28=1"}));
+                                              "36=" + std::to_string(FloatBits(95.0f)),
+                                              "37=" + std::to_string(FloatBits(500.0f)), "28=1"}));
     EXPECT_TRUE(State().fogThisFrame);
     EXPECT_TRUE(State().fogEnabled);
 }

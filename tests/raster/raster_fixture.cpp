@@ -163,7 +163,8 @@ int64_t RasterTest::StateBeforeDraw(D3DRENDERSTATETYPE state, int draw)
         if (call.method == "IDirect3DDevice9::DrawIndexedPrimitive") {
             if (draws == draw) return value;
             ++draws;
-        } else if (call.method == "IDirect3DDevice9::SetRenderState" && call.args.at(0) == static_cast<uint64_t>(state)) {
+        } else if (call.method == "IDirect3DDevice9::SetRenderState" &&
+                   call.args.at(0) == static_cast<uint64_t>(state)) {
             value = static_cast<int64_t>(call.args.at(1));
         }
     }

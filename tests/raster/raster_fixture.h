@@ -31,7 +31,6 @@ public:
     static constexpr int kSize = 16;  // window and view 0 are kSize x kSize
 
 protected:
-
     void SetUp() override;
     void TearDown() override;
 
@@ -61,8 +60,8 @@ protected:
     std::vector<CellRecord> m_cells;
 
 private:
-    HWND m_window = nullptr;       // the window START takes
-    HWND m_hostWindow = nullptr;   // tagZOT hWnd once started: another handle, so owners can be told apart
+    HWND m_window = nullptr;      // the window START takes
+    HWND m_hostWindow = nullptr;  // tagZOT hWnd once started: another handle, so owners can be told apart
     std::string m_dir;
     std::string m_iniPath;
     std::unique_ptr<tagZOT> m_zot;

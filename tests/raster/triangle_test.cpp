@@ -85,7 +85,8 @@ struct RhwCase {
 TEST_F(TriangleTest, RhwForTexturedAndUntexturedCorners)
 {
     const RhwCase cases[] = {
-        {true, 0.5, 1.0f}, {true, 1.0, 1.0f}, {true, 4.0, 0.25f}, {true, 0.0, 1.0f}, {false, 4.0, 1.0f}, {false, 0.5, 1.0f},
+        {true, 0.5, 1.0f}, {true, 1.0, 1.0f},  {true, 4.0, 0.25f},
+        {true, 0.0, 1.0f}, {false, 4.0, 1.0f}, {false, 0.5, 1.0f},
     };
     Start();
     tagZOTTEXTURE* texture = MakeTexture(0xFFFFFFFFu);
@@ -166,8 +167,7 @@ TEST(VertexFloatTest, OutOfRangeDoublesBecomeInfinities)
     EXPECT_EQ(ToVertexFloat(1e300), std::numeric_limits<float>::infinity());
     EXPECT_EQ(ToVertexFloat(-1e300), -std::numeric_limits<float>::infinity());
     EXPECT_EQ(ToVertexFloat(0.5), 0.5f);
-    EXPECT_EQ(ToVertexFloat(static_cast<double>(std::numeric_limits<float>::max())),
-              std::numeric_limits<float>::max());
+    EXPECT_EQ(ToVertexFloat(static_cast<double>(std::numeric_limits<float>::max())), std::numeric_limits<float>::max());
     EXPECT_TRUE(std::isnan(ToVertexFloat(std::numeric_limits<double>::quiet_NaN())));
 }
 

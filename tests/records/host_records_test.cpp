@@ -111,8 +111,7 @@ TEST(HostRecordsTest, ZotPointerFieldsAtTheirOffsets)
          [](const tagZOT& z) { return reinterpret_cast<uintptr_t>(z.textures[3].imageData); }},
         {"makeViewProc", 185852, [](const tagZOT& z) { return reinterpret_cast<uintptr_t>(z.makeViewProc); }},
         {"releaseViewProc", 185856, [](const tagZOT& z) { return reinterpret_cast<uintptr_t>(z.releaseViewProc); }},
-        {"reloadTextureProc", 185888,
-         [](const tagZOT& z) { return reinterpret_cast<uintptr_t>(z.reloadTextureProc); }},
+        {"reloadTextureProc", 185888, [](const tagZOT& z) { return reinterpret_cast<uintptr_t>(z.reloadTextureProc); }},
     };
     for (const PointerField& field : fields) {
         std::vector<uint8_t> bytes(sizeof(tagZOT), 0);

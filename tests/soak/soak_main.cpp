@@ -28,10 +28,10 @@ namespace {
 // its memory grows with every release, the product's or not.
 struct SoakOptions {
     int frames = 30000;
-    int warmup = 8000;       // frames before the first measurement
-    int lossEvery = 23;      // a device loss before every such frame
-    int textureEvery = 7;    // one texture deleted and reloaded before every such frame
-    long marginKb = 1024;    // resident growth allowed between the two measurements
+    int warmup = 8000;     // frames before the first measurement
+    int lossEvery = 23;    // a device loss before every such frame
+    int textureEvery = 7;  // one texture deleted and reloaded before every such frame
+    long marginKb = 1024;  // resident growth allowed between the two measurements
 };
 
 // VmRSS and VmHWM of this process, in KiB.
@@ -76,12 +76,18 @@ bool ParseOptions(int argc, char** argv, SoakOptions* options)
         if (i + 1 >= argc) return false;
         const long value = std::atol(argv[++i]);
         if (value < 1) return false;
-        if (name == "--frames") options->frames = static_cast<int>(value);
-        else if (name == "--warmup") options->warmup = static_cast<int>(value);
-        else if (name == "--loss-every") options->lossEvery = static_cast<int>(value);
-        else if (name == "--texture-every") options->textureEvery = static_cast<int>(value);
-        else if (name == "--margin-kb") options->marginKb = value;
-        else return false;
+        if (name == "--frames")
+            options->frames = static_cast<int>(value);
+        else if (name == "--warmup")
+            options->warmup = static_cast<int>(value);
+        else if (name == "--loss-every")
+            options->lossEvery = static_cast<int>(value);
+        else if (name == "--texture-every")
+            options->textureEvery = static_cast<int>(value);
+        else if (name == "--margin-kb")
+            options->marginKb = value;
+        else
+            return false;
     }
     return options->warmup < options->frames;
 }
@@ -178,8 +184,7 @@ int main(int argc, char** argv)
         std::printf("soak: %d device losses, %d texture reloads, %d draws\n", losses, reloads, player.Drawn());
         const long growth = end.memory.residentKb - start.memory.residentKb;
         if (growth > options.marginKb) {
-            std::fprintf(stderr, "soak: resident memory grew by %ld KiB (margin %ld KiB)\n", growth,
-                         options.marginKb);
+            std::fprintf(stderr, "soak: resident memory grew by %ld KiB (margin %ld KiB)\n", growth, options.marginKb);
             ++failures;
         }
         if (end.live.Total() != start.live.Total() || end.globalBlocks != start.globalBlocks) {

@@ -11,13 +11,40 @@ namespace {
 const std::set<std::string>& CallsWithOutputs()
 {
     static const std::set<std::string> names = {
-        "Direct3DCreate9", "CreateDevice", "CreateTexture", "CreateVolumeTexture", "CreateCubeTexture",
-        "CreateRenderTarget", "CreateOffscreenPlainSurface", "CreateDepthStencilSurface", "CreateVertexBuffer",
-        "CreateIndexBuffer", "GetSurfaceLevel", "GetVolumeLevel", "LockRect", "LockBox", "Lock", "GetLevelDesc",
-        "GetDesc", "GetDeviceCaps", "GetDirect3D", "GetDisplayMode", "GetAdapterDisplayMode",
-        "GetCreationParameters", "GetRenderTarget", "GetBackBuffer", "GetDepthStencilSurface", "GetTexture",
-        "GetDevice", "QueryInterface", "GetContainer", "GetViewport", "GetRenderState", "GetPaletteEntries",
-        "GetAdapterIdentifier", "GetRasterStatus",
+        "Direct3DCreate9",
+        "CreateDevice",
+        "CreateTexture",
+        "CreateVolumeTexture",
+        "CreateCubeTexture",
+        "CreateRenderTarget",
+        "CreateOffscreenPlainSurface",
+        "CreateDepthStencilSurface",
+        "CreateVertexBuffer",
+        "CreateIndexBuffer",
+        "GetSurfaceLevel",
+        "GetVolumeLevel",
+        "LockRect",
+        "LockBox",
+        "Lock",
+        "GetLevelDesc",
+        "GetDesc",
+        "GetDeviceCaps",
+        "GetDirect3D",
+        "GetDisplayMode",
+        "GetAdapterDisplayMode",
+        "GetCreationParameters",
+        "GetRenderTarget",
+        "GetBackBuffer",
+        "GetDepthStencilSurface",
+        "GetTexture",
+        "GetDevice",
+        "QueryInterface",
+        "GetContainer",
+        "GetViewport",
+        "GetRenderState",
+        "GetPaletteEntries",
+        "GetAdapterIdentifier",
+        "GetRasterStatus",
     };
     return names;
 }
@@ -35,7 +62,7 @@ struct Site {
     std::string label;  // the report's name
     std::string name;   // the stand-in's name
     bool win32 = false;
-    int count = 0;      // occurrences in the reference run
+    int count = 0;  // occurrences in the reference run
     std::vector<uint32_t> codes;
 };
 
@@ -165,7 +192,7 @@ void SweepReport::Print(const char* title) const
     std::printf("%s: %d runs over %zu call sites (%d unbinding calls left alone)\n", title, runs, sites.size(),
                 leftAlone);
     for (const auto& [site, injectable] : sites) {
-        const char* outcome = injectable                      ? "failed at every occurrence"
+        const char* outcome = injectable                    ? "failed at every occurrence"
                               : notReachedAgain.count(site) ? "not reached again (made once per process)"
                                                             : "takes no fault";
         std::printf("  %-48s %s\n", site.c_str(), outcome);

@@ -122,8 +122,8 @@ TEST_F(CreateTextureTest, ExactSizeWhenTheDeviceAllowsIt)
     const std::vector<uint8_t> file = MakeDds32(100, 60, EdgeImage());
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), DEFAULT_EXACT,
-                                           DEFAULT_EXACT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterNone,
-                                           FilterNone, 0, nullptr, nullptr, &texture),
+                                           DEFAULT_EXACT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterNone, FilterNone,
+                                           0, nullptr, nullptr, &texture),
               S_OK);
     EXPECT_EQ(Desc(texture).Width, 100u);
     EXPECT_EQ(Desc(texture).Height, 60u);
@@ -239,8 +239,8 @@ TEST_F(CreateTextureTest, KeyedPaletteNeedsAlpha)
 
     // MATCH_FILE format on a palettised image that cannot stay palettised.
     EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), 0, 0, 1, 0,
-                                           static_cast<D3DFORMAT>(MATCH_FILE), D3DPOOL_MANAGED, FilterNone,
-                                           FilterNone, 0, nullptr, nullptr, &texture),
+                                           static_cast<D3DFORMAT>(MATCH_FILE), D3DPOOL_MANAGED, FilterNone, FilterNone,
+                                           0, nullptr, nullptr, &texture),
               D3DERR_INVALIDCALL);
 }
 
@@ -248,8 +248,8 @@ TEST_F(CreateTextureTest, PaletteOutputWithoutFilePaletteIsOpaqueWhite)
 {
     PALETTEENTRY used[256] = {};
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(Create(MakeDds32(2, 2, std::vector<uint32_t>(4, 0xFF112233u)), &texture, D3DFMT_UNKNOWN,
-                     D3DPOOL_MANAGED, 0, 0, nullptr, used),
+    ASSERT_EQ(Create(MakeDds32(2, 2, std::vector<uint32_t>(4, 0xFF112233u)), &texture, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                     0, 0, nullptr, used),
               S_OK);
     for (const PALETTEENTRY& entry : used) {
         ASSERT_EQ(entry.peRed & entry.peGreen & entry.peBlue & entry.peFlags, 255);
@@ -308,8 +308,8 @@ TEST_F(CreateTextureTest, MipFilterChoosesChainOrDirectLevels)
         D3DStandInRecordCalls(true);
         D3DStandInClearCalls();
         ASSERT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), 0, 0,
-                                               DEFAULT_VALUE, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, c.filter,
-                                               c.mipFilter, 0, nullptr, nullptr, &texture),
+                                               DEFAULT_VALUE, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, c.filter, c.mipFilter,
+                                               0, nullptr, nullptr, &texture),
                   S_OK);
         EXPECT_EQ(texture->GetLevelCount(), 4u);
         EXPECT_EQ(Calls("LockRect(ptr, null, 2064)").size(), c.sourceLocks) << "filter " << c.filter;
@@ -361,8 +361,8 @@ TEST_F(CreateTextureTest, RefusesBadArgumentsAndUnknownData)
                                            FilterNone, FilterNone, 0, &info, nullptr, &texture),
               ERR_UNRECOGNIZED_IMAGE);
     EXPECT_EQ(info.Width, 12345u) << "untouched when the file is not recognised";
-    EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), size, 0, 0, 1, 0x8u, D3DFMT_UNKNOWN,
-                                           D3DPOOL_MANAGED, FilterNone, FilterNone, 0, nullptr, nullptr, &texture),
+    EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), size, 0, 0, 1, 0x8u, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                           FilterNone, FilterNone, 0, nullptr, nullptr, &texture),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), size, 0, 0, 1, 0, D3DFMT_UNKNOWN,
                                            static_cast<D3DPOOL>(7), FilterNone, FilterNone, 0, nullptr, nullptr,

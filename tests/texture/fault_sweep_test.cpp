@@ -47,22 +47,34 @@ struct WorkloadCase {
     bool palette;
 };
 
-std::vector<uint8_t> DdsWithLevels() { return MakeDds32(8, 8, Pattern(8 * 8 + 4 * 4 + 2 * 2 + 1, 1), 4); }
-std::vector<uint8_t> Bmp24() { return MakeBmp24(5, 3, Pattern(15, 2)); }
+std::vector<uint8_t> DdsWithLevels()
+{
+    return MakeDds32(8, 8, Pattern(8 * 8 + 4 * 4 + 2 * 2 + 1, 1), 4);
+}
+std::vector<uint8_t> Bmp24()
+{
+    return MakeBmp24(5, 3, Pattern(15, 2));
+}
 std::vector<uint8_t> Bmp8()
 {
     std::vector<uint8_t> indices(6 * 5);
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i * 7);
     return MakeBmp8(6, 5, Pattern(256, 3), indices);
 }
-std::vector<uint8_t> PalettePng() { return CorpusFile("png/libpng-testpngs/palette-8-linear.png"); }
+std::vector<uint8_t> PalettePng()
+{
+    return CorpusFile("png/libpng-testpngs/palette-8-linear.png");
+}
 std::vector<uint8_t> TranslucentDds()
 {
     std::vector<uint32_t> texels = Pattern(12 * 10, 4);
     for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = (texels[i] & 0xFFFFFFu) | (i * 21u << 24);
     return MakeDds32(12, 10, texels);
 }
-std::vector<uint8_t> GreyTga() { return CorpusFile("tga/pillow/cross_scan_line.tga"); }
+std::vector<uint8_t> GreyTga()
+{
+    return CorpusFile("tga/pillow/cross_scan_line.tga");
+}
 
 const WorkloadCase kWorkload[] = {
     // name, file, profile, width, height, levels, usage, format, pool, filter, mipFilter, colorKey, palette
@@ -74,20 +86,20 @@ const WorkloadCase kWorkload[] = {
      FilterLinear, FilterTriangle, 0, false},
     {"bmp24_dynamic_exact", Bmp24, "typical", DEFAULT_EXACT, DEFAULT_EXACT, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8,
      D3DPOOL_DEFAULT, FilterPoint, FilterPoint, 0, false},
-    {"bmp8_palette_kept_systemmem", Bmp8, "typical", DEFAULT_VALUE, DEFAULT_VALUE, 1, 0, D3DFMT_P8,
-     D3DPOOL_SYSTEMMEM, FilterNone, FilterNone, 0, true},
+    {"bmp8_palette_kept_systemmem", Bmp8, "typical", DEFAULT_VALUE, DEFAULT_VALUE, 1, 0, D3DFMT_P8, D3DPOOL_SYSTEMMEM,
+     FilterNone, FilterNone, 0, true},
     {"bmp8_colour_key_square", Bmp8, "square", DEFAULT_VALUE, DEFAULT_VALUE, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
      FilterBox, FilterBox, 0xFF000000u | (Pattern(256, 3)[7] & 0xFFFFFFu), false},
-    {"png_palette_fewformats", PalettePng, "fewformats", 64, 4, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-     FilterTriangle, FilterTriangle, 0, false},
-    {"dds_translucent_tiny_scratch", TranslucentDds, "tiny", DEFAULT_VALUE, DEFAULT_VALUE, 3, 0, D3DFMT_A4R4G4B4, D3DPOOL_SCRATCH,
-     FilterTriangle | FilterSrgbIn | FilterSrgbOut, FilterBox | FilterDither, 0, false},
+    {"png_palette_fewformats", PalettePng, "fewformats", 64, 4, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterTriangle,
+     FilterTriangle, 0, false},
+    {"dds_translucent_tiny_scratch", TranslucentDds, "tiny", DEFAULT_VALUE, DEFAULT_VALUE, 3, 0, D3DFMT_A4R4G4B4,
+     D3DPOOL_SCRATCH, FilterTriangle | FilterSrgbIn | FilterSrgbOut, FilterBox | FilterDither, 0, false},
     {"bmp24_dxt1_default_pool", Bmp24, "typical", DEFAULT_VALUE, DEFAULT_VALUE, 0, 0, D3DFMT_DXT1, D3DPOOL_DEFAULT,
      FilterTriangle | FilterDither, FilterBox, 0, false},
     {"dds_translucent_dxt5_managed", TranslucentDds, "pow2", DEFAULT_VALUE, DEFAULT_VALUE, 0, 0, D3DFMT_DXT5,
      D3DPOOL_MANAGED, FilterBox, FilterTriangle, 0, false},
-    {"tga_grey_nomipmap_l8", GreyTga, "nomipmap", 4, 4, 0, 0, D3DFMT_L8, D3DPOOL_MANAGED, FilterLinear,
-     FilterPoint, 0, false},
+    {"tga_grey_nomipmap_l8", GreyTga, "nomipmap", 4, 4, 0, 0, D3DFMT_L8, D3DPOOL_MANAGED, FilterLinear, FilterPoint, 0,
+     false},
 };
 
 struct Outcome {

@@ -95,8 +95,8 @@ TEST_F(HostileInputTest, PalettesShorterThan256EntriesReadTheRestAsOpaqueWhite)
             const D3DFORMAT format = keepPalette ? D3DFMT_P8 : D3DFMT_A8R8G8B8;
             ASSERT_EQ(CreateTextureFromImageMemory(m_device, c.file.data(), static_cast<uint32_t>(c.file.size()),
                                                    DEFAULT_EXACT, DEFAULT_EXACT, 1, 0, format, D3DPOOL_MANAGED,
-                                                   FilterNone, FilterNone, 0, nullptr,
-                                                   keepPalette ? palette : nullptr, &texture),
+                                                   FilterNone, FilterNone, 0, nullptr, keepPalette ? palette : nullptr,
+                                                   &texture),
                       S_OK);
             if (keepPalette) {
                 EXPECT_EQ(palette[0].peBlue, 255);
@@ -123,8 +123,8 @@ TEST_F(HostileInputTest, DdsPaletteCutShortIsRefused)
     for (uint32_t bytes : {0u, 4u, 1020u, 1023u}) {
         const std::vector<uint8_t> file = DdsWithPaletteBytes(bytes);
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_TRUE(FAILED(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()),
-                                                        &texture)))
+        EXPECT_TRUE(
+            FAILED(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), &texture)))
             << bytes;
         EXPECT_EQ(texture, nullptr);
     }
@@ -154,8 +154,8 @@ TEST_F(HostileInputTest, RequirementsAtTheEdgesOfTheArithmetic)
             D3DStandInSetProfile(profile);
             for (uint32_t size : sizes) {
                 for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_DXT1}) {
-                    SCOPED_TRACE(::testing::Message() << "limit " << limit << " caps " << cap << " size " << size
-                                                      << " format " << format);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "limit " << limit << " caps " << cap << " size " << size << " format " << format);
                     uint32_t width = size;
                     uint32_t height = 3;
                     uint32_t depth = 1;

@@ -37,9 +37,9 @@ TEST_F(LevelLoadingTest, RefusesNullArguments)
     EXPECT_EQ(LoadLevelFromPixels(nullptr, nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8, 16, nullptr, &whole,
                                   FilterNone, 0),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(LoadLevelFromPixels(surface, nullptr, nullptr, nullptr, D3DFMT_A8R8G8B8, 16, nullptr, &whole, FilterNone,
-                                  0),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        LoadLevelFromPixels(surface, nullptr, nullptr, nullptr, D3DFMT_A8R8G8B8, 16, nullptr, &whole, FilterNone, 0),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(LoadLevelFromPixels(surface, nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8, 16, nullptr, nullptr,
                                   FilterNone, 0),
               D3DERR_INVALIDCALL);
@@ -115,8 +115,7 @@ TEST_F(LevelLoadingTest, DestinationRectangleLimitsTheWrite)
     const uint32_t pixel = 0xFFABCDEFu;
     const RECT one{0, 0, 1, 1};
     const RECT target{2, 1, 3, 2};
-    ASSERT_EQ(LoadLevelFromPixels(surface, nullptr, &target, &pixel, D3DFMT_A8R8G8B8, 4, nullptr, &one, FilterPoint,
-                                  0),
+    ASSERT_EQ(LoadLevelFromPixels(surface, nullptr, &target, &pixel, D3DFMT_A8R8G8B8, 4, nullptr, &one, FilterPoint, 0),
               S_OK);
     std::vector<uint32_t> expected(16, 0xFF123456u);
     expected[6] = pixel;

@@ -45,13 +45,11 @@ struct AlignCase {
 
 const AlignCase kAlignCases[] = {
     {"Dxt1InsideOneBlock", D3DFMT_DXT1, 16, 0, {5, 5, 7, 7}, "LockRect(ptr, {4, 4, 8, 8}, 2048)", {1, 1, 3, 3, 0, 1}},
-    {"Dxt5AcrossBlocks", D3DFMT_DXT5, 16, 0, {3, 6, 9, 13}, "LockRect(ptr, {0, 4, 12, 16}, 2048)",
-     {3, 2, 9, 9, 0, 1}},
+    {"Dxt5AcrossBlocks", D3DFMT_DXT5, 16, 0, {3, 6, 9, 13}, "LockRect(ptr, {0, 4, 12, 16}, 2048)", {3, 2, 9, 9, 0, 1}},
     // The aligned 0,0-8,8 is limited to the 6 x 6 surface: the whole surface.
     {"Dxt1WholeSmallLevel", D3DFMT_DXT1, 12, 1, {0, 0, 5, 5}, "LockRect(ptr, null, 2048)", {0, 0, 5, 5, 0, 1}},
     {"Yuy2EvenColumns", D3DFMT_YUY2, 16, 0, {3, 1, 5, 2}, "LockRect(ptr, {2, 1, 6, 2}, 2048)", {1, 0, 3, 1, 0, 1}},
-    {"LinearUnchanged", D3DFMT_A8R8G8B8, 16, 0, {3, 1, 5, 2}, "LockRect(ptr, {3, 1, 5, 2}, 2048)",
-     {0, 0, 2, 1, 0, 1}},
+    {"LinearUnchanged", D3DFMT_A8R8G8B8, 16, 0, {3, 1, 5, 2}, "LockRect(ptr, {3, 1, 5, 2}, 2048)", {0, 0, 2, 1, 0, 1}},
     // An empty rectangle cannot be locked by itself: the whole surface is.
     {"EmptyRectangle", D3DFMT_A8R8G8B8, 16, 0, {4, 4, 4, 9}, "LockRect(ptr, null, 2048)", {4, 4, 4, 9, 0, 1}},
 };

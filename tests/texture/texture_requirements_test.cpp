@@ -61,7 +61,10 @@ const SizeCase kSizeCases[] = {
 
 class RequirementsSize : public TextureDeviceTest, public ::testing::WithParamInterface<SizeCase> {};
 
-uint32_t* Address(uint32_t& value) { return value == kAbsent ? nullptr : &value; }
+uint32_t* Address(uint32_t& value)
+{
+    return value == kAbsent ? nullptr : &value;
+}
 
 TEST_P(RequirementsSize, FitsTheDevice)
 {
@@ -77,8 +80,8 @@ TEST_P(RequirementsSize, FitsTheDevice)
     uint32_t levels = c.levels;
     uint32_t depth = 0;
     uint32_t format = c.format;
-    ASSERT_EQ(ResolveTextureRequirements(m_device, Address(width), Address(height), &depth, Address(levels), 0,
-                                         &format, D3DPOOL_MANAGED, D3DRTYPE_TEXTURE),
+    ASSERT_EQ(ResolveTextureRequirements(m_device, Address(width), Address(height), &depth, Address(levels), 0, &format,
+                                         D3DPOOL_MANAGED, D3DRTYPE_TEXTURE),
               S_OK);
     if (c.width != kAbsent) {
         EXPECT_EQ(width, c.wantWidth);
@@ -112,9 +115,9 @@ TEST_F(RequirementsTest, RefusesBadArgumentsAndWritesNothing)
               D3DERR_INVALIDCALL);
     EXPECT_EQ(width, 100u);
     // Usage DEFAULT_VALUE counts as none; the query bits are allowed.
-    EXPECT_EQ(ResolveTextureRequirements(m_device, &width, nullptr, nullptr, nullptr, kDefault, &format, 1,
-                                         D3DRTYPE_TEXTURE),
-              S_OK);
+    EXPECT_EQ(
+        ResolveTextureRequirements(m_device, &width, nullptr, nullptr, nullptr, kDefault, &format, 1, D3DRTYPE_TEXTURE),
+        S_OK);
     EXPECT_EQ(ResolveTextureRequirements(m_device, &width, nullptr, nullptr, nullptr, 0x1F8000u, &format, 1,
                                          D3DRTYPE_TEXTURE),
               S_OK);
@@ -162,25 +165,43 @@ struct SubstituteCase {
 };
 
 const SubstituteCase kSubstitutes[] = {
-    {D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, 0},          {D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8, 0},
-    {D3DFMT_X8R8G8B8, D3DFMT_X8B8G8R8, 0},        {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8, 8},
-    {D3DFMT_X1R5G5B5, D3DFMT_R5G6B5, 1},          {D3DFMT_A1R5G5B5, D3DFMT_A8R8G8B8, 0x10},
-    {D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, 0x10},     {D3DFMT_R3G3B2, D3DFMT_X4R4G4B4, 4},
-    {D3DFMT_A8, D3DFMT_A8R3G3B2, 0x300},          {D3DFMT_A8R3G3B2, D3DFMT_A8R8G8B8, 0x10},
-    {D3DFMT_X4R4G4B4, D3DFMT_X1R5G5B5, 3},        {D3DFMT_A2B10G10R10, D3DFMT_A2R10G10B10, 0},
-    {D3DFMT_A8B8G8R8, D3DFMT_A8R8G8B8, 0},        {D3DFMT_X8B8G8R8, D3DFMT_X8R8G8B8, 0},
-    {D3DFMT_G16R16, D3DFMT_A16B16G16R16, 0x200},  {D3DFMT_A2R10G10B10, D3DFMT_A2B10G10R10, 0},
+    {D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, 0},
+    {D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8, 0},
+    {D3DFMT_X8R8G8B8, D3DFMT_X8B8G8R8, 0},
+    {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8, 8},
+    {D3DFMT_X1R5G5B5, D3DFMT_R5G6B5, 1},
+    {D3DFMT_A1R5G5B5, D3DFMT_A8R8G8B8, 0x10},
+    {D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, 0x10},
+    {D3DFMT_R3G3B2, D3DFMT_X4R4G4B4, 4},
+    {D3DFMT_A8, D3DFMT_A8R3G3B2, 0x300},
+    {D3DFMT_A8R3G3B2, D3DFMT_A8R8G8B8, 0x10},
+    {D3DFMT_X4R4G4B4, D3DFMT_X1R5G5B5, 3},
+    {D3DFMT_A2B10G10R10, D3DFMT_A2R10G10B10, 0},
+    {D3DFMT_A8B8G8R8, D3DFMT_A8R8G8B8, 0},
+    {D3DFMT_X8B8G8R8, D3DFMT_X8R8G8B8, 0},
+    {D3DFMT_G16R16, D3DFMT_A16B16G16R16, 0x200},
+    {D3DFMT_A2R10G10B10, D3DFMT_A2B10G10R10, 0},
     {D3DFMT_A16B16G16R16, D3DFMT_A8R8G8B8, 0x200000},
-    {D3DFMT_A8P8, D3DFMT_P8, 0},                  {D3DFMT_P8, D3DFMT_A8P8, 0},
-    {D3DFMT_L8, D3DFMT_X8R8G8B8, 0},              {D3DFMT_A8L8, D3DFMT_A8R8G8B8, 0},
-    {D3DFMT_A4L4, D3DFMT_A4R4G4B4, 0},            {D3DFMT_L16, D3DFMT_A16B16G16R16, 0x100},
-    {D3DFMT_UYVY, D3DFMT_X8R8G8B8, 0},            {D3DFMT_YUY2, D3DFMT_X8R8G8B8, 0},
-    {D3DFMT_R8G8_B8G8, D3DFMT_X8R8G8B8, 0},       {D3DFMT_G8R8_G8B8, D3DFMT_X8R8G8B8, 0},
-    {D3DFMT_DXT1, D3DFMT_A8R8G8B8, 0xF},          {D3DFMT_DXT2, D3DFMT_A8R8G8B8, 0xC},
-    {D3DFMT_DXT3, D3DFMT_A8R8G8B8, 0xC},          {D3DFMT_DXT4, D3DFMT_A8R8G8B8, 8},
-    {D3DFMT_DXT5, D3DFMT_A8R8G8B8, 8},            {D3DFMT_R16F, D3DFMT_G16R16, 0x100},
-    {D3DFMT_G16R16F, D3DFMT_G16R16, 0},           {D3DFMT_A16B16G16R16F, D3DFMT_A16B16G16R16, 0},
-    {D3DFMT_R32F, D3DFMT_G16R16, 0x100100},       {D3DFMT_G32R32F, D3DFMT_G16R16, 0x200000},
+    {D3DFMT_A8P8, D3DFMT_P8, 0},
+    {D3DFMT_P8, D3DFMT_A8P8, 0},
+    {D3DFMT_L8, D3DFMT_X8R8G8B8, 0},
+    {D3DFMT_A8L8, D3DFMT_A8R8G8B8, 0},
+    {D3DFMT_A4L4, D3DFMT_A4R4G4B4, 0},
+    {D3DFMT_L16, D3DFMT_A16B16G16R16, 0x100},
+    {D3DFMT_UYVY, D3DFMT_X8R8G8B8, 0},
+    {D3DFMT_YUY2, D3DFMT_X8R8G8B8, 0},
+    {D3DFMT_R8G8_B8G8, D3DFMT_X8R8G8B8, 0},
+    {D3DFMT_G8R8_G8B8, D3DFMT_X8R8G8B8, 0},
+    {D3DFMT_DXT1, D3DFMT_A8R8G8B8, 0xF},
+    {D3DFMT_DXT2, D3DFMT_A8R8G8B8, 0xC},
+    {D3DFMT_DXT3, D3DFMT_A8R8G8B8, 0xC},
+    {D3DFMT_DXT4, D3DFMT_A8R8G8B8, 8},
+    {D3DFMT_DXT5, D3DFMT_A8R8G8B8, 8},
+    {D3DFMT_R16F, D3DFMT_G16R16, 0x100},
+    {D3DFMT_G16R16F, D3DFMT_G16R16, 0},
+    {D3DFMT_A16B16G16R16F, D3DFMT_A16B16G16R16, 0},
+    {D3DFMT_R32F, D3DFMT_G16R16, 0x100100},
+    {D3DFMT_G32R32F, D3DFMT_G16R16, 0x200000},
     {D3DFMT_A32B32G32R32F, D3DFMT_A16B16G16R16, 0x400000},
 };
 
@@ -191,7 +212,8 @@ TEST_F(RequirementsTest, SubstitutesOnADeviceMissingOnlyTheRequestedFormat)
         ASSERT_TRUE(D3DStandInProfileByName("typical", &profile));
         profile.allTextureFormats = false;
         for (const PixelFormatInfo& row : PixelFormatTable) {
-            if (row.Format != static_cast<uint32_t>(c.requested)) profile.formats.push_back(static_cast<D3DFORMAT>(row.Format));
+            if (row.Format != static_cast<uint32_t>(c.requested))
+                profile.formats.push_back(static_cast<D3DFORMAT>(row.Format));
         }
         D3DStandInSetProfile(profile);
         const PixelFormatInfo& request = FindPixelFormatInfo(c.requested);

@@ -70,8 +70,8 @@ void TextureDeviceTest::TearDown()
     ResetDebugMuteForTesting();
 }
 
-IDirect3DTexture9* TextureDeviceTest::MakeTexture(UINT width, UINT height, UINT levels, DWORD usage,
-                                                  D3DFORMAT format, D3DPOOL pool)
+IDirect3DTexture9* TextureDeviceTest::MakeTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                                  D3DPOOL pool)
 {
     IDirect3DTexture9* texture = nullptr;
     EXPECT_EQ(m_device->CreateTexture(width, height, levels, usage, format, pool, &texture, nullptr), D3D_OK);
@@ -96,8 +96,8 @@ std::vector<uint32_t> TextureDeviceTest::ReadLevel32(IDirect3DTexture9* texture,
         return texels;
     }
     for (UINT y = 0; y < desc.Height; ++y) {
-        std::memcpy(&texels[size_t(y) * desc.Width], static_cast<const uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch,
-                    desc.Width * 4u);
+        std::memcpy(&texels[size_t(y) * desc.Width],
+                    static_cast<const uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch, desc.Width * 4u);
     }
     texture->UnlockRect(level);
     return texels;

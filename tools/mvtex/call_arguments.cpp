@@ -23,11 +23,8 @@ constexpr NamedValue kSizeWords[] = {
 
 // The low byte of a filter word.
 constexpr NamedValue kFilterNames[] = {
-    {"none", FilterNone},
-    {"point", FilterPoint},
-    {"linear", FilterLinear},
-    {"triangle", FilterTriangle},
-    {"box", FilterBox},
+    {"none", FilterNone},         {"point", FilterPoint}, {"linear", FilterLinear},
+    {"triangle", FilterTriangle}, {"box", FilterBox},
 };
 
 // Option bits of a filter word.
@@ -80,14 +77,17 @@ std::vector<std::string> SplitWords(const std::string& text, const char* separat
     return words;
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
 
 }  // namespace
 
 TextureCallArguments DefaultCallArguments()
 {
-    return TextureCallArguments{DEFAULT_VALUE, DEFAULT_VALUE, DEFAULT_VALUE, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                DEFAULT_VALUE, DEFAULT_VALUE, 0};
+    return TextureCallArguments{DEFAULT_VALUE,   DEFAULT_VALUE, DEFAULT_VALUE, 0, D3DFMT_UNKNOWN,
+                                D3DPOOL_MANAGED, DEFAULT_VALUE, DEFAULT_VALUE, 0};
 }
 
 std::string ParseSizeWord(const std::string& text, uint32_t* value)

@@ -12,8 +12,8 @@ struct TextureCallArguments {
     uint32_t height;
     uint32_t mipLevels;
     uint32_t usage;
-    uint32_t format;     // a D3DFORMAT, D3DFMT_UNKNOWN or MATCH_FILE (outside the enumeration's range)
-    uint32_t pool;       // a D3DPOOL
+    uint32_t format;  // a D3DFORMAT, D3DFMT_UNKNOWN or MATCH_FILE (outside the enumeration's range)
+    uint32_t pool;    // a D3DPOOL
     uint32_t filter;
     uint32_t mipFilter;
     D3DCOLOR colorKey;

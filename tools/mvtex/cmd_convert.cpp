@@ -17,7 +17,10 @@
 
 namespace {
 
-bool EndsWithSlash(const std::string& path) { return !path.empty() && path.back() == '/'; }
+bool EndsWithSlash(const std::string& path)
+{
+    return !path.empty() && path.back() == '/';
+}
 
 // "photo" for "some/where/photo.png"; "stdin" for "-".
 std::string StemOf(const std::string& path)

@@ -37,8 +37,8 @@ bool DecodeThroughTexture(IDirect3DDevice9* device, const InputImage& image, D3D
     IDirect3DTexture9* texture = nullptr;
     ImageInfo info{};
     HRESULT hr = CreateTextureFromImageMemory(device, image.bytes.data(), static_cast<uint32_t>(image.bytes.size()),
-                                              DEFAULT_EXACT, DEFAULT_EXACT, 1, 0, format, D3DPOOL_SYSTEMMEM,
-                                              FilterNone, FilterNone, 0, &info, nullptr, &texture);
+                                              DEFAULT_EXACT, DEFAULT_EXACT, 1, 0, format, D3DPOOL_SYSTEMMEM, FilterNone,
+                                              FilterNone, 0, &info, nullptr, &texture);
     if (hr != S_OK) {
         std::string refusal = info.Width == 0 ? RefusalReason(image.bytes) : std::string();
         *error = !refusal.empty() ? refusal + " (" + HresultShortName(hr) + ")"

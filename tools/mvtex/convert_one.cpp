@@ -25,7 +25,10 @@ IDirect3DDevice9* ProcessDevice(const std::string& profile, std::string* error)
     return device != nullptr ? device->Get() : nullptr;
 }
 
-bool IsPalettised(uint32_t format) { return format == D3DFMT_P8 || format == D3DFMT_A8P8; }
+bool IsPalettised(uint32_t format)
+{
+    return format == D3DFMT_P8 || format == D3DFMT_A8P8;
+}
 
 // PALETTEENTRY as one word: flags in the top byte, then red, green, blue.
 uint32_t PaletteWord(const PALETTEENTRY& entry)
@@ -63,11 +66,10 @@ ConvertOutcome ConvertOne(const ConvertSettings& settings, const std::string& in
     PALETTEENTRY palette[256] = {};
     TextureHolder holder;
     outcome.called = true;
-    outcome.result = CreateTextureFromImageMemory(device, bytes.data(), static_cast<uint32_t>(bytes.size()),
-                                                  call.width, call.height, call.mipLevels, call.usage,
-                                                  static_cast<D3DFORMAT>(call.format),
-                                                  static_cast<D3DPOOL>(call.pool), call.filter, call.mipFilter, call.colorKey,
-                                                  &outcome.info, palette, &holder.texture);
+    outcome.result = CreateTextureFromImageMemory(
+        device, bytes.data(), static_cast<uint32_t>(bytes.size()), call.width, call.height, call.mipLevels, call.usage,
+        static_cast<D3DFORMAT>(call.format), static_cast<D3DPOOL>(call.pool), call.filter, call.mipFilter,
+        call.colorKey, &outcome.info, palette, &holder.texture);
     // srcInfo is filled once the file is decoded, even when a later step fails.
     outcome.haveInfo = outcome.info.Width != 0;
     if (outcome.result != S_OK || holder.texture == nullptr) {

@@ -10,9 +10,9 @@
 
 struct ConvertSettings {
     TextureCallArguments call;
-    std::string device;                 // adapter profile
+    std::string device;  // adapter profile
     uint64_t maxInput = 0;
-    std::vector<std::string> inputs;    // every input: an output never replaces one
+    std::vector<std::string> inputs;  // every input: an output never replaces one
 };
 
 // Converts `input` into `output` ("-": standard output). The device is created

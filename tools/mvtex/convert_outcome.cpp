@@ -6,7 +6,10 @@ using nlohmann::json;
 
 namespace {
 
-json NullOr(bool present, json value) { return present ? std::move(value) : json(nullptr); }
+json NullOr(bool present, json value)
+{
+    return present ? std::move(value) : json(nullptr);
+}
 
 }  // namespace
 
@@ -26,14 +29,10 @@ json ImageInfoToJson(const ImageInfo& info)
 
 json OutcomeToJson(const ConvertOutcome& outcome)
 {
-    json texture{{"width", outcome.width},
-                 {"height", outcome.height},
-                 {"levels", outcome.levels},
-                 {"format", FormatName(outcome.format)},
-                 {"formatCode", outcome.format},
-                 {"pool", PoolName(outcome.pool)},
-                 {"poolCode", outcome.pool},
-                 {"usage", outcome.usage}};
+    json texture{{"width", outcome.width},       {"height", outcome.height},
+                 {"levels", outcome.levels},     {"format", FormatName(outcome.format)},
+                 {"formatCode", outcome.format}, {"pool", PoolName(outcome.pool)},
+                 {"poolCode", outcome.pool},     {"usage", outcome.usage}};
     json palette = json::array();
     for (uint32_t entry : outcome.palette) palette.push_back(entry);
     return json{{"input", outcome.input},

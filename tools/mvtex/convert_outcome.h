@@ -12,21 +12,21 @@
 
 struct ConvertOutcome {
     std::string input;
-    std::string output;               // the file written; empty when none was
-    bool called = false;              // CreateTextureFromImageMemory was called
-    int32_t result = 0;               // what it returned
-    std::string error;                // why the input failed; empty on success
+    std::string output;   // the file written; empty when none was
+    bool called = false;  // CreateTextureFromImageMemory was called
+    int32_t result = 0;   // what it returned
+    std::string error;    // why the input failed; empty on success
     std::vector<std::string> warnings;
-    bool haveInfo = false;            // the call filled the ImageInfo
+    bool haveInfo = false;  // the call filled the ImageInfo
     ImageInfo info{};
-    bool haveTexture = false;         // a texture was created
+    bool haveTexture = false;  // a texture was created
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t levels = 0;
     uint32_t format = 0;
     uint32_t pool = 0;
     uint32_t usage = 0;
-    std::vector<uint32_t> palette;    // 256 entries as 0xFFRRGGBB-style words (flags in the top byte), or empty
+    std::vector<uint32_t> palette;  // 256 entries as 0xFFRRGGBB-style words (flags in the top byte), or empty
 
     bool Succeeded() const { return error.empty(); }
 };

@@ -24,11 +24,17 @@ constexpr uint32_t kCapsChain = 0x8 | 0x400000;
 // The pixel-format flag of palette formats.
 constexpr uint32_t kPalette8 = 0x20;
 
-void Put32(std::vector<uint8_t>* file, uint32_t offset, uint32_t value) { StoreLe32(file->data() + offset, value); }
+void Put32(std::vector<uint8_t>* file, uint32_t offset, uint32_t value)
+{
+    StoreLe32(file->data() + offset, value);
+}
 
 }  // namespace
 
-bool DdsCanStore(uint32_t format) { return FindDdsFormatRow(format) != nullptr; }
+bool DdsCanStore(uint32_t format)
+{
+    return FindDdsFormatRow(format) != nullptr;
+}
 
 bool BuildDdsFile(const TextureContents& contents, const PALETTEENTRY* palette, std::vector<uint8_t>* file)
 {

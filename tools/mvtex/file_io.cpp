@@ -36,7 +36,10 @@ void TrackTemporary(const char* path)
     g_temporaryActive = 1;
 }
 
-std::string SystemReason(int error) { return std::strerror(error); }
+std::string SystemReason(int error)
+{
+    return std::strerror(error);
+}
 
 // What a non-regular file is, for the refusal message.
 const char* KindOf(mode_t mode)
@@ -51,8 +54,7 @@ const char* KindOf(mode_t mode)
 
 std::string TooLarge(uint64_t size, uint64_t limit)
 {
-    return "file too large: " + DescribeSize(size) + ", the limit is " + DescribeSize(limit) +
-           " (see --max-input)";
+    return "file too large: " + DescribeSize(size) + ", the limit is " + DescribeSize(limit) + " (see --max-input)";
 }
 
 // Reads until end of file, refusing more than `limit` bytes.
@@ -166,8 +168,8 @@ bool ReadInputFile(const std::string& path, uint64_t maxInput, std::vector<uint8
     return ok;
 }
 
-bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                     const std::vector<std::string>& inputs, std::string* error)
+bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, const std::vector<std::string>& inputs,
+                     std::string* error)
 {
     if (path == kStdStream) return WriteAll(STDOUT_FILENO, bytes, error);
     *error = OverwriteRefusal(path, inputs);
@@ -243,8 +245,9 @@ std::string DescribeSize(uint64_t bytes)
     if (unit == 0) {
         std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
     } else {
-        std::snprintf(text, sizeof text, value == static_cast<double>(static_cast<uint64_t>(value)) ? "%.0f %s" : "%.1f %s",
-                      value, kUnits[unit]);
+        std::snprintf(text, sizeof text,
+                      value == static_cast<double>(static_cast<uint64_t>(value)) ? "%.0f %s" : "%.1f %s", value,
+                      kUnits[unit]);
     }
     return text;
 }

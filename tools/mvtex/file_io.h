@@ -27,8 +27,8 @@ bool ReadInputFile(const std::string& path, uint64_t maxInput, std::vector<uint8
 // would cost more than the conversions); on any failure the temporary file is removed and `path` is left
 // as it was. An existing non-regular output (a device, a pipe) is written in
 // place. Refuses to write over any of `inputs`. False with the reason in *error.
-bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                     const std::vector<std::string>& inputs, std::string* error);
+bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, const std::vector<std::string>& inputs,
+                     std::string* error);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove a temporary output file being
 // written before the process ends as the signal says. Call once at start.

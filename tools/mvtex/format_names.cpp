@@ -92,10 +92,8 @@ constexpr NamedCode kUsageNames[] = {
 };
 
 constexpr NamedCode kResourceTypeNames[] = {
-    {D3DRTYPE_SURFACE, "D3DRTYPE_SURFACE"},
-    {D3DRTYPE_VOLUME, "D3DRTYPE_VOLUME"},
-    {D3DRTYPE_TEXTURE, "D3DRTYPE_TEXTURE"},
-    {D3DRTYPE_VOLUMETEXTURE, "D3DRTYPE_VOLUMETEXTURE"},
+    {D3DRTYPE_SURFACE, "D3DRTYPE_SURFACE"},         {D3DRTYPE_VOLUME, "D3DRTYPE_VOLUME"},
+    {D3DRTYPE_TEXTURE, "D3DRTYPE_TEXTURE"},         {D3DRTYPE_VOLUMETEXTURE, "D3DRTYPE_VOLUMETEXTURE"},
     {D3DRTYPE_CUBETEXTURE, "D3DRTYPE_CUBETEXTURE"},
 };
 
@@ -141,7 +139,8 @@ bool LookupName(const NamedCode (&table)[N], const char* prefix, const std::stri
     for (const NamedCode& entry : table) {
         std::string full = entry.name;
         std::string bare = full.compare(0, prefixText.size(), prefixText) == 0 ? full.substr(prefixText.size()) : full;
-        if (wanted == full || wanted == Upper(bare) || (bare.size() > 0 && bare[0] == ' ' && wanted == bare.substr(1))) {
+        if (wanted == full || wanted == Upper(bare) ||
+            (bare.size() > 0 && bare[0] == ' ' && wanted == bare.substr(1))) {
             *code = entry.code;
             return true;
         }
@@ -203,7 +202,10 @@ bool FormatFromName(const std::string& name, uint32_t* format)
     return LookupName(kFormatNames, "D3DFMT_", name, format);
 }
 
-bool PoolFromName(const std::string& name, uint32_t* pool) { return LookupName(kPoolNames, "D3DPOOL_", name, pool); }
+bool PoolFromName(const std::string& name, uint32_t* pool)
+{
+    return LookupName(kPoolNames, "D3DPOOL_", name, pool);
+}
 
 bool UsageFromName(const std::string& name, uint32_t* usage)
 {

@@ -39,9 +39,10 @@ CLI::Option* AddWordOption(CLI::App* app, const std::string& name, T* value,
 CLI::Option* AddMaxInput(CLI::App* app, uint64_t* maxInput)
 {
     *maxInput = kDefaultMaxInput;
-    return app->add_option("--max-input", *maxInput,
-                           "refuse input files larger than SIZE bytes before reading them (suffixes K, M, G "
-                           "count in 1024s; default 256M)")
+    return app
+        ->add_option("--max-input", *maxInput,
+                     "refuse input files larger than SIZE bytes before reading them (suffixes K, M, G "
+                     "count in 1024s; default 256M)")
         ->transform(CLI::AsSizeValue(false).description(""))
         ->type_name("SIZE");
 }

@@ -30,13 +30,22 @@ void Print(const std::string& file, const char* kind, const std::string& message
 
 }  // namespace
 
-void ReportError(const std::string& file, const std::string& message) { Print(file, "", message); }
+void ReportError(const std::string& file, const std::string& message)
+{
+    Print(file, "", message);
+}
 
-void ReportWarning(const std::string& file, const std::string& message) { Print(file, "warning: ", message); }
+void ReportWarning(const std::string& file, const std::string& message)
+{
+    Print(file, "warning: ", message);
+}
 
 ProgressLine::ProgressLine(size_t total) : m_total(total), m_enabled(total > 1 && ::isatty(STDERR_FILENO) != 0) {}
 
-ProgressLine::~ProgressLine() { ClearProgress(); }
+ProgressLine::~ProgressLine()
+{
+    ClearProgress();
+}
 
 void ProgressLine::Update(size_t done)
 {

@@ -176,8 +176,7 @@ void RunTasks(size_t count, unsigned workers, const std::function<std::string(si
             worker.fd = -1;
             --open;
             int status = 0;
-            while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {}
             uint32_t current = worker.current->load();
             if (current < count && !done[current]) {
                 done[current] = true;

@@ -52,8 +52,8 @@ bool StandInDevice::Start(std::string* error)
         return false;
     }
     D3DPRESENT_PARAMETERS parameters = D3DStandInWindowedParameters(kWindowSize, kWindowSize);
-    HRESULT hr = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_window,
-                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &m_device);
+    HRESULT hr = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                     &parameters, &m_device);
     if (hr != D3D_OK) {
         parameters = D3DStandInWindowedParameters(kWindowSize, kWindowSize);
         hr = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,

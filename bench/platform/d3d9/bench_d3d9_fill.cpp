@@ -31,7 +31,8 @@ struct Scene {
     PixelPlane depthPlane{depth.data(), kSize, kSize, kSize};
     RasterState state;
 
-    explicit Scene(Mode mode) {
+    explicit Scene(Mode mode)
+    {
         for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(i * 37 + (i >> 10));
         // The product's fixed states.
         state.viewportWidth = kSize, state.viewportHeight = kSize;
@@ -51,13 +52,20 @@ struct Scene {
 };
 
 // A grid of cells x cells quads over the whole plane, with perspective.
-std::vector<RasterVertex> Grid(int cells) {
+std::vector<RasterVertex> Grid(int cells)
+{
     std::vector<RasterVertex> vertices;
     const float step = float(kSize) / float(cells);
     auto vertex = [&](int i, int j) {
         const float rhw = 1.0f / (1.0f + 4.0f * float(i) / float(cells));
-        return RasterVertex{float(i) * step, float(j) * step, 0.5f, rhw, 0xC0FFE0C0, 0xFF000000,
-                            float(i) / float(cells) * 2.0f, float(j) / float(cells) * 2.0f};
+        return RasterVertex{float(i) * step,
+                            float(j) * step,
+                            0.5f,
+                            rhw,
+                            0xC0FFE0C0,
+                            0xFF000000,
+                            float(i) / float(cells) * 2.0f,
+                            float(j) / float(cells) * 2.0f};
     };
     for (int j = 0; j < cells; ++j) {
         for (int i = 0; i < cells; ++i) {
@@ -68,7 +76,8 @@ std::vector<RasterVertex> Grid(int cells) {
     return vertices;
 }
 
-void FillRate(benchmark::State& bench, Mode mode, int cells) {
+void FillRate(benchmark::State& bench, Mode mode, int cells)
+{
     Scene scene(mode);
     const std::vector<RasterVertex> vertices = Grid(cells);
     uint64_t pixels = 0;
@@ -81,9 +90,18 @@ void FillRate(benchmark::State& bench, Mode mode, int cells) {
     bench.counters["Mpixels/s"] = benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_FlatColour(benchmark::State& s) { FillRate(s, Mode::Flat, int(s.range(0))); }
-void BM_TexturedBilinear(benchmark::State& s) { FillRate(s, Mode::Textured, int(s.range(0))); }
-void BM_TexturedFoggedBlended(benchmark::State& s) { FillRate(s, Mode::TexturedFoggedBlended, int(s.range(0))); }
+void BM_FlatColour(benchmark::State& s)
+{
+    FillRate(s, Mode::Flat, int(s.range(0)));
+}
+void BM_TexturedBilinear(benchmark::State& s)
+{
+    FillRate(s, Mode::Textured, int(s.range(0)));
+}
+void BM_TexturedFoggedBlended(benchmark::State& s)
+{
+    FillRate(s, Mode::TexturedFoggedBlended, int(s.range(0)));
+}
 
 // Argument: cells per side (1: one full-plane quad; 64: 8x8-pixel quads).
 BENCHMARK(BM_FlatColour)->Arg(1)->Arg(64);

@@ -41,8 +41,14 @@ public:
         device->SetIndices(indices);
         batch.resize(vertexCount);
         for (UINT i = 0; i < vertexCount; ++i)
-            batch[i] = Vertex{static_cast<float>(i % 640), static_cast<float>(i % 480), 0.5f, 1.0f, 0xFFFFFFFF,
-                              0xFF000000, 0.0f, 0.0f};
+            batch[i] = Vertex{static_cast<float>(i % 640),
+                              static_cast<float>(i % 480),
+                              0.5f,
+                              1.0f,
+                              0xFFFFFFFF,
+                              0xFF000000,
+                              0.0f,
+                              0.0f};
     }
     ~DeviceSetup()
     {

@@ -17,14 +17,14 @@
 // device only when halAvailable is set (a REF device can always be made).
 struct D3DStandInProfile {
     std::string name;
-    DWORD textureCaps = 0;            // D3DPTEXTURECAPS_* bits
+    DWORD textureCaps = 0;  // D3DPTEXTURECAPS_* bits
     UINT maxTextureWidth = 4096;
     UINT maxTextureHeight = 4096;
     UINT maxVolumeExtent = 256;
-    UINT maxTextureAspectRatio = 0;   // 0: no limit
+    UINT maxTextureAspectRatio = 0;  // 0: no limit
     bool halAvailable = true;
-    bool allTextureFormats = true;    // every texture format the device can create
-    std::vector<D3DFORMAT> formats;   // used when allTextureFormats is false
+    bool allTextureFormats = true;   // every texture format the device can create
+    std::vector<D3DFORMAT> formats;  // used when allTextureFormats is false
     D3DFORMAT displayFormat = D3DFMT_X8R8G8B8;
     UINT displayWidth = 1024;
     UINT displayHeight = 768;
@@ -81,10 +81,10 @@ void D3DStandInClearFaults();
 // integers in decimal, floats as %g, object pointers and handles as "ptr" or
 // "null", structures as "{f1, f2, ...}" or "null", out pointers as "ptr"/"null".
 struct D3DStandInCall {
-    std::string method;          // "IDirect3DDevice9::SetRenderState"
+    std::string method;  // "IDirect3DDevice9::SetRenderState"
     std::vector<uint64_t> args;
-    std::string text;            // "SetRenderState(7, 1)"
-    HRESULT result = 0;          // for AddRef/Release: the new reference count
+    std::string text;    // "SetRenderState(7, 1)"
+    HRESULT result = 0;  // for AddRef/Release: the new reference count
     // IDirect3DIndexBuffer9::Unlock: the bytes of the range the last Lock
     // returned, as they are at the Unlock; empty for every other call.
     std::vector<uint8_t> data;
@@ -134,7 +134,10 @@ struct D3DStandInPlane {
 };
 D3DStandInPlane D3DStandInBackBufferPixels(IDirect3DDevice9* device);
 D3DStandInPlane D3DStandInDepthValues(IDirect3DDevice9* device);
-inline float D3DStandInDepthToFloat(uint32_t depth24) { return static_cast<float>(depth24) / 16777215.0f; }
+inline float D3DStandInDepthToFloat(uint32_t depth24)
+{
+    return static_cast<float>(depth24) / 16777215.0f;
+}
 
 // --- Rendering switch ---------------------------------------------------------------
 // Off: draw calls, Clear and Present still validate, record and return what they
@@ -146,8 +149,8 @@ bool D3DStandInRendering();
 // The in-process module "d3d9.dll" (registered by Direct3DCreate9) exports
 // "DebugSetMute"; this records how it was called.
 struct D3DStandInMuteRecord {
-    int calls = 0;       // number of calls since the last reset
-    int lastValue = -1;  // argument of the last call; -1 before any
+    int calls = 0;            // number of calls since the last reset
+    int lastValue = -1;       // argument of the last call; -1 before any
     std::vector<int> values;  // every argument, in order
 };
 D3DStandInMuteRecord D3DStandInDebugSetMuteRecord();

@@ -7,8 +7,8 @@ namespace d3d9standin {
 
 namespace {
 
-constexpr DWORD kKnownLockFlags = D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK |
-                                  0x4000 /* D3DLOCK_DONOTWAIT */;
+constexpr DWORD kKnownLockFlags =
+    D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK | 0x4000 /* D3DLOCK_DONOTWAIT */;
 
 }  // namespace
 
@@ -65,8 +65,7 @@ const BufferKind VertexBufferImpl::kKind = {
 
 VertexBufferImpl::VertexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
     : BufferImpl(device, length, usage, pool), m_fvf(fvf)
-{
-}
+{}
 
 HRESULT WINAPI VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 {
@@ -100,16 +99,15 @@ const BufferKind IndexBufferImpl::kKind = {
 
 IndexBufferImpl::IndexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : BufferImpl(device, length, usage, pool), m_format(format)
-{
-}
+{}
 
 uint32_t IndexBufferImpl::Index(UINT i) const
 {
     const uint8_t* bytes = m_store.Bytes();
     if (m_format == D3DFMT_INDEX32) {
         const uint8_t* p = bytes + static_cast<size_t>(i) * 4;
-        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+               (static_cast<uint32_t>(p[3]) << 24);
     }
     const uint8_t* p = bytes + static_cast<size_t>(i) * 2;
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);

@@ -119,8 +119,7 @@ protected:
         : CountedObject<Derived, Interface>(
               Derived::kKind.objectKind, Derived::kKind.interfaceName,
               {Derived::kKind.queryInterface, Derived::kKind.addRef, Derived::kKind.release}),
-          m_device(device),
-          m_store(length, usage, pool)
+          m_device(device), m_store(length, usage, pool)
     {
         m_device->AddRefInternal();
     }

@@ -37,11 +37,17 @@ std::string FloatText(float value)
     return buffer;
 }
 
-uint64_t Address(const void* pointer) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer)); }
+uint64_t Address(const void* pointer)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
+}
 
 }  // namespace
 
-bool Recording() { return TheLog().recording; }
+bool Recording()
+{
+    return TheLog().recording;
+}
 
 CallScope::CallScope(const ObjectCore* object, const char* qualified) : m_qualified(qualified)
 {
@@ -104,7 +110,10 @@ void CallScope::Open()
     m_fieldCount = 0;
 }
 
-void CallScope::Close() { m_text += '}'; }
+void CallScope::Close()
+{
+    m_text += '}';
+}
 
 CallScope& CallScope::NullStruct()
 {
@@ -253,16 +262,25 @@ ULONG CallScope::FinishCount(ULONG count)
 
 }  // namespace d3d9standin
 
-void D3DStandInRecordCalls(bool on) { d3d9standin::TheLog().recording = on; }
+void D3DStandInRecordCalls(bool on)
+{
+    d3d9standin::TheLog().recording = on;
+}
 
 void D3DStandInSetCallObserver(std::function<void(const D3DStandInCall&)> observer)
 {
     d3d9standin::TheLog().observer = std::move(observer);
 }
 
-void D3DStandInClearCalls() { d3d9standin::TheLog().calls.clear(); }
+void D3DStandInClearCalls()
+{
+    d3d9standin::TheLog().calls.clear();
+}
 
-std::vector<D3DStandInCall> D3DStandInCalls() { return d3d9standin::TheLog().calls; }
+std::vector<D3DStandInCall> D3DStandInCalls()
+{
+    return d3d9standin::TheLog().calls;
+}
 
 std::vector<std::string> D3DStandInCallTexts(const char* prefix)
 {

@@ -74,8 +74,7 @@ public:
 protected:
     CountedObject(ObjectKind kind, const char* interfaceName, const CountedNames& names)
         : m_core(kind, interfaceName), m_names(names)
-    {
-    }
+    {}
     ~CountedObject() = default;
 
     ObjectCore m_core;

@@ -132,8 +132,8 @@ HRESULT DeviceImpl::Create(Direct3DImpl* d3d, D3DDEVTYPE type, HWND focusWindow,
     created->m_backBuffer = std::make_unique<SurfaceImpl>(created, SurfaceRole::BackBuffer, created, nullptr,
                                                           p.BackBufferFormat, p.BackBufferWidth, p.BackBufferHeight,
                                                           D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, lockable);
-    bool ok = AllocateStorage(created->m_backBuffer->Storage(), p.BackBufferFormat, p.BackBufferWidth,
-                              p.BackBufferHeight);
+    bool ok =
+        AllocateStorage(created->m_backBuffer->Storage(), p.BackBufferFormat, p.BackBufferWidth, p.BackBufferHeight);
     if (ok && p.EnableAutoDepthStencil) {
         created->m_depthBuffer = std::make_unique<SurfaceImpl>(
             created, SurfaceRole::DepthBuffer, created, nullptr, p.AutoDepthStencilFormat, p.BackBufferWidth,
@@ -268,7 +268,10 @@ void DeviceImpl::Destroy()
     d3d->ReleaseInternal();
 }
 
-bool DeviceImpl::Answers(REFIID riid) { return riid == IID_IDirect3DDevice9; }
+bool DeviceImpl::Answers(REFIID riid)
+{
+    return riid == IID_IDirect3DDevice9;
+}
 
 // --- Device information ----------------------------------------------------------------
 
@@ -340,8 +343,8 @@ HRESULT WINAPI DeviceImpl::Present(CONST RECT* pSourceRect, CONST RECT* pDestRec
     const RECT wholeClient{0, 0, client.width, client.height};
     const RECT source = pSourceRect ? *pSourceRect : wholeBack;
     const RECT dest = pDestRect ? *pDestRect : wholeClient;
-    if (D3DStandInRendering() && source.right > source.left && source.bottom > source.top &&
-        dest.right > dest.left && dest.bottom > dest.top) {
+    if (D3DStandInRendering() && source.right > source.left && source.bottom > source.top && dest.right > dest.left &&
+        dest.bottom > dest.top) {
         const PixelPlane from = PlaneOf(back);
         PixelPlane to;
         to.pixels = client.pixels;
@@ -440,8 +443,7 @@ HRESULT WINAPI DeviceImpl::Clear(DWORD Count, CONST D3DRECT* pRects, DWORD Flags
     if (Flags == 0 || (Flags & ~known)) return call.Finish(D3DERR_INVALIDCALL);
     if (Count > 0 && !pRects) return call.Finish(D3DERR_INVALIDCALL);
     if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depthBuffer) return call.Finish(D3DERR_INVALIDCALL);
-    if ((Flags & D3DCLEAR_STENCIL) && m_depthBuffer->Format() != D3DFMT_D24S8)
-        return call.Finish(D3DERR_INVALIDCALL);
+    if ((Flags & D3DCLEAR_STENCIL) && m_depthBuffer->Format() != D3DFMT_D24S8) return call.Finish(D3DERR_INVALIDCALL);
     if ((Flags & D3DCLEAR_ZBUFFER) && !(Z >= 0.0f && Z <= 1.0f)) return call.Finish(D3DERR_INVALIDCALL);
     if (!D3DStandInRendering()) return call.Finish(D3D_OK);
 

@@ -193,8 +193,8 @@ HRESULT WINAPI DeviceImpl::GetFVF(DWORD* pFVF)
     return call.Finish(D3D_OK);
 }
 
-HRESULT WINAPI DeviceImpl::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
-                                           UINT OffsetInBytes, UINT Stride)
+HRESULT WINAPI DeviceImpl::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
+                                           UINT Stride)
 {
     CallScope call(&m_core, "IDirect3DDevice9::SetStreamSource");
     call.Int(StreamNumber).Ptr(pStreamData).Int(OffsetInBytes).Int(Stride);
@@ -206,7 +206,8 @@ HRESULT WINAPI DeviceImpl::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuf
         buffer = dynamic_cast<VertexBufferImpl*>(pStreamData);
         if (!buffer) return call.Finish(D3DERR_INVALIDCALL);
         buffer->Core().CheckAlive("SetStreamSource");
-        if (buffer->Device() != this || OffsetInBytes > buffer->Store().Length()) return call.Finish(D3DERR_INVALIDCALL);
+        if (buffer->Device() != this || OffsetInBytes > buffer->Store().Length())
+            return call.Finish(D3DERR_INVALIDCALL);
         buffer->AddRefInternal();
     }
     VertexBufferImpl* previous = m_stream;
@@ -260,12 +261,10 @@ HRESULT WINAPI DeviceImpl::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT St
 }
 
 HRESULT WINAPI DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex,
-                                                UINT MinVertexIndex, UINT NumVertices, UINT startIndex,
-                                                UINT primCount)
+                                                UINT MinVertexIndex, UINT NumVertices, UINT startIndex, UINT primCount)
 {
     CallScope call(&m_core, "IDirect3DDevice9::DrawIndexedPrimitive");
-    call.Int(PrimitiveType).Signed(BaseVertexIndex).Int(MinVertexIndex).Int(NumVertices).Int(startIndex)
-        .Int(primCount);
+    call.Int(PrimitiveType).Signed(BaseVertexIndex).Int(MinVertexIndex).Int(NumVertices).Int(startIndex).Int(primCount);
     HRESULT fault;
     if (call.Faulted(&fault)) return call.Finish(fault);
     if (primCount == 0 || primCount > kMaxPrimitives || NumVertices == 0) return call.Finish(D3DERR_INVALIDCALL);

@@ -19,8 +19,7 @@ namespace {
 constexpr DWORD kTextureUsages = D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_SOFTWAREPROCESSING |
                                  D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_DMAP;
 constexpr DWORD kBufferUsages = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DYNAMIC |
-                                0x20 /* DONOTCLIP */ | 0x40 /* POINTS */ | 0x80 /* RTPATCHES */ |
-                                0x100 /* NPATCHES */;
+                                0x20 /* DONOTCLIP */ | 0x40 /* POINTS */ | 0x80 /* RTPATCHES */ | 0x100 /* NPATCHES */;
 constexpr UINT kMaxBufferLength = 256u << 20;
 
 // The pool and usage rules both buffer kinds share: the default, managed or
@@ -31,7 +30,10 @@ bool ValidBufferPoolAndUsage(D3DPOOL pool, DWORD usage)
     return !(usage & ~kBufferUsages) && !((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED);
 }
 
-bool IsPowerOfTwo(UINT value) { return value != 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwo(UINT value)
+{
+    return value != 0 && (value & (value - 1)) == 0;
+}
 
 // Bytes of one row of `width` pixels (DXT: of a row of blocks).
 size_t RowBytes(D3DFORMAT format, UINT width)
@@ -54,8 +56,8 @@ void CopyRect(const SurfaceStorage& from, const RECT& rect, SurfaceStorage& to, 
     const UINT height = static_cast<UINT>(rect.bottom - rect.top);
     const size_t rowBytes = RowBytes(from.format, width);
     const UINT rows = SurfaceRows(from.format, height);
-    const size_t fromOffset = SurfaceOffset(from.format, from.pitch, static_cast<UINT>(rect.left),
-                                            static_cast<UINT>(rect.top));
+    const size_t fromOffset =
+        SurfaceOffset(from.format, from.pitch, static_cast<UINT>(rect.left), static_cast<UINT>(rect.top));
     const size_t toOffset = SurfaceOffset(to.format, to.pitch, x, y);
     for (UINT row = 0; row < rows; ++row) {
         std::memcpy(to.Bytes() + toOffset + static_cast<size_t>(row) * to.pitch,
@@ -151,7 +153,14 @@ HRESULT WINAPI DeviceImpl::CreateVolumeTexture(UINT Width, UINT Height, UINT Dep
                                                IDirect3DVolumeTexture9** ppVolumeTexture, HANDLE* pSharedHandle)
 {
     CallScope call(&m_core, "IDirect3DDevice9::CreateVolumeTexture");
-    call.Int(Width).Int(Height).Int(Depth).Int(Levels).Int(Usage).Int(Format).Int(Pool).Ptr(ppVolumeTexture)
+    call.Int(Width)
+        .Int(Height)
+        .Int(Depth)
+        .Int(Levels)
+        .Int(Usage)
+        .Int(Format)
+        .Int(Pool)
+        .Ptr(ppVolumeTexture)
         .Ptr(pSharedHandle);
     if (ppVolumeTexture) *ppVolumeTexture = nullptr;
     HRESULT fault;
@@ -229,12 +238,18 @@ HRESULT WINAPI DeviceImpl::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT
 }
 
 HRESULT WINAPI DeviceImpl::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
-                                              D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality,
-                                              BOOL Lockable, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle)
+                                              D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality, BOOL Lockable,
+                                              IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle)
 {
     CallScope call(&m_core, "IDirect3DDevice9::CreateRenderTarget");
-    call.Int(Width).Int(Height).Int(Format).Int(MultiSample).Int(MultisampleQuality).Int(static_cast<UINT>(Lockable))
-        .Ptr(ppSurface).Ptr(pSharedHandle);
+    call.Int(Width)
+        .Int(Height)
+        .Int(Format)
+        .Int(MultiSample)
+        .Int(MultisampleQuality)
+        .Int(static_cast<UINT>(Lockable))
+        .Ptr(ppSurface)
+        .Ptr(pSharedHandle);
     if (ppSurface) *ppSurface = nullptr;
     HRESULT fault;
     if (call.Faulted(&fault)) return call.Finish(fault);
@@ -344,8 +359,8 @@ HRESULT WINAPI DeviceImpl::StretchRect(IDirect3DSurface9* pSourceSurface, CONST 
         return call.Finish(D3DERR_INVALIDCALL);
     const RECT from = pSourceRect ? *pSourceRect
                                   : RECT{0, 0, static_cast<LONG>(source->Width()), static_cast<LONG>(source->Height())};
-    const RECT to = pDestRect ? *pDestRect
-                              : RECT{0, 0, static_cast<LONG>(dest->Width()), static_cast<LONG>(dest->Height())};
+    const RECT to =
+        pDestRect ? *pDestRect : RECT{0, 0, static_cast<LONG>(dest->Width()), static_cast<LONG>(dest->Height())};
     if (!ValidSubRect(source->Storage(), from) || !ValidSubRect(dest->Storage(), to))
         return call.Finish(D3DERR_INVALIDCALL);
     const bool sameSize = from.right - from.left == to.right - to.left && from.bottom - from.top == to.bottom - to.top;

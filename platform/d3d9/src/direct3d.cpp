@@ -45,8 +45,7 @@ void RegisterD3d9Module()
 Direct3DImpl::Direct3DImpl()
     : CountedObject(ObjectKind::Direct3D, "IDirect3D9",
                     {"IDirect3D9::QueryInterface", "IDirect3D9::AddRef", "IDirect3D9::Release"})
-{
-}
+{}
 
 D3DDISPLAYMODE Direct3DImpl::DisplayMode()
 {
@@ -59,9 +58,15 @@ D3DDISPLAYMODE Direct3DImpl::DisplayMode()
     return mode;
 }
 
-bool Direct3DImpl::Answers(REFIID riid) { return riid == IID_IDirect3D9; }
+bool Direct3DImpl::Answers(REFIID riid)
+{
+    return riid == IID_IDirect3D9;
+}
 
-void Direct3DImpl::Destroy() { m_core.Kill(this, &DeleteShell<Direct3DImpl>); }
+void Direct3DImpl::Destroy()
+{
+    m_core.Kill(this, &DeleteShell<Direct3DImpl>);
+}
 
 UINT WINAPI Direct3DImpl::GetAdapterCount()
 {
@@ -107,12 +112,16 @@ HRESULT WINAPI Direct3DImpl::GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, 
     return call.Finish(D3D_OK);
 }
 
-HRESULT WINAPI Direct3DImpl::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow,
-                                          DWORD BehaviorFlags, D3DPRESENT_PARAMETERS* pPresentationParameters,
+HRESULT WINAPI Direct3DImpl::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
+                                          D3DPRESENT_PARAMETERS* pPresentationParameters,
                                           IDirect3DDevice9** ppReturnedDeviceInterface)
 {
     CallScope call(&m_core, "IDirect3D9::CreateDevice");
-    call.Int(Adapter).Int(DeviceType).Ptr(hFocusWindow).Int(BehaviorFlags).PresentParameters(pPresentationParameters)
+    call.Int(Adapter)
+        .Int(DeviceType)
+        .Ptr(hFocusWindow)
+        .Int(BehaviorFlags)
+        .PresentParameters(pPresentationParameters)
         .Ptr(ppReturnedDeviceInterface);
     if (ppReturnedDeviceInterface) *ppReturnedDeviceInterface = nullptr;
     HRESULT fault;
@@ -152,6 +161,12 @@ extern "C" IDirect3D9* WINAPI Direct3DCreate9(UINT SDKVersion)
     return d3d;
 }
 
-D3DStandInMuteRecord D3DStandInDebugSetMuteRecord() { return d3d9standin::TheMuteRecord(); }
+D3DStandInMuteRecord D3DStandInDebugSetMuteRecord()
+{
+    return d3d9standin::TheMuteRecord();
+}
 
-void D3DStandInResetDebugSetMute() { d3d9standin::TheMuteRecord() = D3DStandInMuteRecord(); }
+void D3DStandInResetDebugSetMute()
+{
+    d3d9standin::TheMuteRecord() = D3DStandInMuteRecord();
+}

@@ -52,4 +52,7 @@ void D3DStandInInjectFault(const char* method, HRESULT result, int times, int sk
     d3d9standin::TheFaults()[method] = d3d9standin::Fault{result, times < 0 ? -1 : times, skip > 0 ? skip : 0};
 }
 
-void D3DStandInClearFaults() { d3d9standin::TheFaults().clear(); }
+void D3DStandInClearFaults()
+{
+    d3d9standin::TheFaults().clear();
+}

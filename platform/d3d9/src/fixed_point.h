@@ -12,7 +12,10 @@ constexpr int64_t kSubPixelScale = int64_t(1) << kSubPixelBits;  // 16 steps per
 
 // Rounds a pixel coordinate to the nearest 1/16 pixel. The caller keeps
 // |value| within the guard band, so the result fits 28.4 comfortably.
-inline int64_t SnapToFixed(float value) { return std::llround(double(value) * double(kSubPixelScale)); }
+inline int64_t SnapToFixed(float value)
+{
+    return std::llround(double(value) * double(kSubPixelScale));
+}
 
 // Top-left fill rule for an edge (dx, dy) = end - start of a triangle wound
 // clockwise on screen (y down, interior to the right of the edge). A pixel
@@ -20,7 +23,8 @@ inline int64_t SnapToFixed(float value) { return std::llround(double(value) * do
 // top edge (horizontal, interior below) or a left edge (going up). Returns
 // the bias added to the edge function before the ">= 0" test: 0 keeps the
 // centres on the edge, -1 drops them (edge values are integers).
-inline int64_t TopLeftBias(int64_t dx, int64_t dy) {
+inline int64_t TopLeftBias(int64_t dx, int64_t dy)
+{
     const bool topEdge = dy == 0 && dx > 0;
     const bool leftEdge = dy < 0;
     return topEdge || leftEdge ? 0 : -1;

@@ -24,8 +24,14 @@ struct FormatSize {
 };
 
 FormatSize GetFormatSize(D3DFORMAT format);
-inline bool IsBlockFormat(D3DFORMAT format) { return GetFormatSize(format).layout == FormatLayout::Block4x4; }
-inline bool IsPacked422(D3DFORMAT format) { return GetFormatSize(format).layout == FormatLayout::Packed422; }
+inline bool IsBlockFormat(D3DFORMAT format)
+{
+    return GetFormatSize(format).layout == FormatLayout::Block4x4;
+}
+inline bool IsPacked422(D3DFORMAT format)
+{
+    return GetFormatSize(format).layout == FormatLayout::Packed422;
+}
 
 // Bytes from one row (DXT: one row of blocks) to the next. Linear rows are
 // padded to a multiple of 4 bytes, as display drivers do, so callers must use

@@ -8,8 +8,8 @@
 namespace d3d9standin {
 
 // Flags a level lock accepts (0x4000 is D3DLOCK_DONOTWAIT).
-constexpr DWORD kKnownLevelLockFlags = D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK |
-                                       D3DLOCK_NO_DIRTY_UPDATE | 0x4000;
+constexpr DWORD kKnownLevelLockFlags =
+    D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK | D3DLOCK_NO_DIRTY_UPDATE | 0x4000;
 
 // D3D_OK when a lock with `flags` may start on a level that is `lockable`,
 // already `locked` or not, and created with `usage`; else D3DERR_INVALIDCALL.

@@ -77,6 +77,9 @@ void SetZombieLimit(size_t limit)
     registry.TrimZombies();
 }
 
-LiveCountsByKind LiveCounts() { return TheRegistry().live; }
+LiveCountsByKind LiveCounts()
+{
+    return TheRegistry().live;
+}
 
 }  // namespace d3d9standin

@@ -10,12 +10,19 @@
 namespace d3d9standin {
 namespace {
 
-int32_t Mul255(int32_t a, int32_t b) { return (a * b + 127) / 255; }
-int32_t Clamp255(int32_t value) { return std::clamp(value, 0, 255); }
+int32_t Mul255(int32_t a, int32_t b)
+{
+    return (a * b + 127) / 255;
+}
+int32_t Clamp255(int32_t value)
+{
+    return std::clamp(value, 0, 255);
+}
 
 // Texture operations and blend settings outside the supported set are
 // reported once each and then handled as the nearest supported one.
-void WarnOnce(const char* what, uint32_t value) {
+void WarnOnce(const char* what, uint32_t value)
+{
     static std::mutex mutex;
     static std::vector<std::pair<const char*, uint32_t>> reported;
     std::lock_guard<std::mutex> lock(mutex);
@@ -26,31 +33,47 @@ void WarnOnce(const char* what, uint32_t value) {
     std::fprintf(stderr, "d3d9 stand-in: %s %u is not supported by the software pipeline\n", what, unsigned(value));
 }
 
-bool SupportedTextureOp(uint32_t op) {
+bool SupportedTextureOp(uint32_t op)
+{
     switch (op) {
-    case D3DTOP_DISABLE: case D3DTOP_SELECTARG1: case D3DTOP_SELECTARG2: case D3DTOP_MODULATE:
-    case D3DTOP_MODULATE2X: case D3DTOP_MODULATE4X: case D3DTOP_ADD: case D3DTOP_ADDSIGNED:
-    case D3DTOP_ADDSIGNED2X: case D3DTOP_SUBTRACT: case D3DTOP_ADDSMOOTH: case D3DTOP_BLENDDIFFUSEALPHA:
-    case D3DTOP_BLENDTEXTUREALPHA: case D3DTOP_BLENDCURRENTALPHA:
-        return true;
-    default:
-        return false;
+    case D3DTOP_DISABLE:
+    case D3DTOP_SELECTARG1:
+    case D3DTOP_SELECTARG2:
+    case D3DTOP_MODULATE:
+    case D3DTOP_MODULATE2X:
+    case D3DTOP_MODULATE4X:
+    case D3DTOP_ADD:
+    case D3DTOP_ADDSIGNED:
+    case D3DTOP_ADDSIGNED2X:
+    case D3DTOP_SUBTRACT:
+    case D3DTOP_ADDSMOOTH:
+    case D3DTOP_BLENDDIFFUSEALPHA:
+    case D3DTOP_BLENDTEXTUREALPHA:
+    case D3DTOP_BLENDCURRENTALPHA: return true;
+    default: return false;
     }
 }
 
-bool SupportedArg(uint32_t arg) {
+bool SupportedArg(uint32_t arg)
+{
     switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE: case D3DTA_CURRENT: case D3DTA_TEXTURE: case D3DTA_SPECULAR: case D3DTA_TFACTOR:
-        return true;
-    default:
-        return false;
+    case D3DTA_DIFFUSE:
+    case D3DTA_CURRENT:
+    case D3DTA_TEXTURE:
+    case D3DTA_SPECULAR:
+    case D3DTA_TFACTOR: return true;
+    default: return false;
     }
 }
 
-bool ArgIsTexture(uint32_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; }
+bool ArgIsTexture(uint32_t arg)
+{
+    return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+}
 
 // Which arguments an operation reads: 1 = arg1, 2 = arg2.
-bool OpReadsArg(uint32_t op, int which) {
+bool OpReadsArg(uint32_t op, int which)
+{
     if (op == D3DTOP_DISABLE) return false;
     if (op == D3DTOP_SELECTARG1) return which == 1;
     if (op == D3DTOP_SELECTARG2) return which == 2;
@@ -59,7 +82,8 @@ bool OpReadsArg(uint32_t op, int which) {
 
 // One argument of stage 0, with its modifiers. Stage 0's "current" is the
 // diffuse colour; the texture factor is not captured and reads as white.
-Rgba StageArg(uint32_t arg, const Rgba& diffuse, const Rgba& specular, const Rgba& texel) {
+Rgba StageArg(uint32_t arg, const Rgba& diffuse, const Rgba& specular, const Rgba& texel)
+{
     Rgba value;
     switch (arg & D3DTA_SELECTMASK) {
     case D3DTA_TEXTURE: value = texel; break;
@@ -74,7 +98,8 @@ Rgba StageArg(uint32_t arg, const Rgba& diffuse, const Rgba& specular, const Rgb
 
 // One channel of a texture operation; `blendAlpha` is the alpha the BLEND*
 // operations weight arg1 by.
-int32_t StageOp(uint32_t op, int32_t a1, int32_t a2, int32_t current, int32_t blendAlpha) {
+int32_t StageOp(uint32_t op, int32_t a1, int32_t a2, int32_t current, int32_t blendAlpha)
+{
     switch (op) {
     case D3DTOP_DISABLE: return current;
     case D3DTOP_SELECTARG1: return a1;
@@ -93,13 +118,15 @@ int32_t StageOp(uint32_t op, int32_t a1, int32_t a2, int32_t current, int32_t bl
     }
 }
 
-int32_t BlendAlphaFor(uint32_t op, const Rgba& diffuse, const Rgba& texel) {
+int32_t BlendAlphaFor(uint32_t op, const Rgba& diffuse, const Rgba& texel)
+{
     return op == D3DTOP_BLENDTEXTUREALPHA ? texel.a : diffuse.a;
 }
 
 // The factors a blend setting gives the three colour channels (0..255). The
 // back buffer has no alpha channel, so destination alpha is 255.
-Rgba BlendFactors(uint32_t blend, const Rgba& src, const Rgba& dest) {
+Rgba BlendFactors(uint32_t blend, const Rgba& src, const Rgba& dest)
+{
     constexpr int32_t kDestAlpha = 255;
     switch (blend) {
     case D3DBLEND_ZERO: return Rgba{0, 0, 0, 0};
@@ -119,24 +146,33 @@ Rgba BlendFactors(uint32_t blend, const Rgba& src, const Rgba& dest) {
     }
 }
 
-bool SupportedBlend(uint32_t blend) { return blend >= D3DBLEND_ZERO && blend <= D3DBLEND_SRCALPHASAT; }
+bool SupportedBlend(uint32_t blend)
+{
+    return blend >= D3DBLEND_ZERO && blend <= D3DBLEND_SRCALPHASAT;
+}
 
 // A blended sum of products of two 0..255 values back to 0..255, rounded.
-uint32_t FinishBlend(int32_t sum) { return sum <= 0 ? 0u : uint32_t(std::min((sum + 127) / 255, 255)); }
+uint32_t FinishBlend(int32_t sum)
+{
+    return sum <= 0 ? 0u : uint32_t(std::min((sum + 127) / 255, 255));
+}
 
 // What a stage argument reads, for the per-draw reduction of stage 0.
 enum class ArgValue : uint8_t { Diffuse, Texture, White, Other };
 
-ArgValue ArgValueOf(uint32_t arg, bool textureBound) {
+ArgValue ArgValueOf(uint32_t arg, bool textureBound)
+{
     if (arg & (D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) return ArgValue::Other;
     switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE: case D3DTA_CURRENT: return ArgValue::Diffuse;
+    case D3DTA_DIFFUSE:
+    case D3DTA_CURRENT: return ArgValue::Diffuse;
     case D3DTA_TEXTURE: return textureBound ? ArgValue::Texture : ArgValue::White;
     default: return ArgValue::Other;
     }
 }
 
-PixelPipeline::StageResult ResultOfValue(ArgValue value) {
+PixelPipeline::StageResult ResultOfValue(ArgValue value)
+{
     switch (value) {
     case ArgValue::Diffuse: return PixelPipeline::StageResult::Diffuse;
     case ArgValue::Texture: return PixelPipeline::StageResult::Texture;
@@ -147,7 +183,8 @@ PixelPipeline::StageResult ResultOfValue(ArgValue value) {
 
 // Reduces one operation of stage 0 to a StageResult where it is one of the
 // simple forms; Generic otherwise.
-PixelPipeline::StageResult ReduceStage(uint32_t op, uint32_t arg1, uint32_t arg2, bool textureBound) {
+PixelPipeline::StageResult ReduceStage(uint32_t op, uint32_t arg1, uint32_t arg2, bool textureBound)
+{
     using Result = PixelPipeline::StageResult;
     const ArgValue a1 = ArgValueOf(arg1, textureBound), a2 = ArgValueOf(arg2, textureBound);
     switch (op) {
@@ -169,13 +206,9 @@ PixelPipeline::StageResult ReduceStage(uint32_t op, uint32_t arg1, uint32_t arg2
 }  // namespace
 
 PixelPipeline::PixelPipeline(const RasterState& state, const TextureSampler& sampler)
-    : m_sampler(sampler),
-      m_colorOp(state.colorOp),
-      m_colorArg1(state.colorArg1),
-      m_colorArg2(state.colorArg2),
-      m_alphaOp(state.alphaOp),
-      m_alphaArg1(state.alphaArg1),
-      m_alphaArg2(state.alphaArg2) {
+    : m_sampler(sampler), m_colorOp(state.colorOp), m_colorArg1(state.colorArg1), m_colorArg2(state.colorArg2),
+      m_alphaOp(state.alphaOp), m_alphaArg1(state.alphaArg1), m_alphaArg2(state.alphaArg2)
+{
     // A disabled colour operation on stage 0 switches off the whole stage:
     // the diffuse colour and alpha pass through.
     if (m_colorOp == D3DTOP_DISABLE) m_alphaOp = D3DTOP_DISABLE;
@@ -188,8 +221,8 @@ PixelPipeline::PixelPipeline(const RasterState& state, const TextureSampler& sam
     m_readsTexture = (OpReadsArg(m_colorOp, 1) && ArgIsTexture(m_colorArg1)) ||
                      (OpReadsArg(m_colorOp, 2) && ArgIsTexture(m_colorArg2)) ||
                      (OpReadsArg(m_alphaOp, 1) && ArgIsTexture(m_alphaArg1)) ||
-                     (OpReadsArg(m_alphaOp, 2) && ArgIsTexture(m_alphaArg2)) ||
-                     m_colorOp == D3DTOP_BLENDTEXTUREALPHA || m_alphaOp == D3DTOP_BLENDTEXTUREALPHA;
+                     (OpReadsArg(m_alphaOp, 2) && ArgIsTexture(m_alphaArg2)) || m_colorOp == D3DTOP_BLENDTEXTUREALPHA ||
+                     m_alphaOp == D3DTOP_BLENDTEXTUREALPHA;
     // Without a bound texture the texture argument is opaque white, which
     // needs no coordinates.
     if (!m_sampler.Bound()) m_readsTexture = false;
@@ -228,7 +261,8 @@ PixelPipeline::PixelPipeline(const RasterState& state, const TextureSampler& sam
     }
 }
 
-Rgba PixelPipeline::CombineStage(const Rgba& diffuse, const Rgba& specular, const Rgba& texel) const {
+Rgba PixelPipeline::CombineStage(const Rgba& diffuse, const Rgba& specular, const Rgba& texel) const
+{
     const Rgba c1 = StageArg(m_colorArg1, diffuse, specular, texel);
     const Rgba c2 = StageArg(m_colorArg2, diffuse, specular, texel);
     const int32_t colorBlendAlpha = BlendAlphaFor(m_colorOp, diffuse, texel);
@@ -242,7 +276,8 @@ Rgba PixelPipeline::CombineStage(const Rgba& diffuse, const Rgba& specular, cons
     return out;
 }
 
-Rgba PixelPipeline::ApplyFog(const Rgba& color, const Fragment& fragment) const {
+Rgba PixelPipeline::ApplyFog(const Rgba& color, const Fragment& fragment) const
+{
     float factor = 1.0f;  // 1: no fog, 0: all fog colour
     switch (m_fogMode) {
     case FogMode::Off: return color;
@@ -269,7 +304,8 @@ Rgba PixelPipeline::ApplyFog(const Rgba& color, const Fragment& fragment) const 
     return out;
 }
 
-uint32_t PixelPipeline::Blend(const Rgba& source, uint32_t destWord) const {
+uint32_t PixelPipeline::Blend(const Rgba& source, uint32_t destWord) const
+{
     const Rgba dest = UnpackColor(destWord);
     // MIN and MAX compare the unscaled colours; the factors play no part.
     if (m_blendOp == D3DBLENDOP_MIN || m_blendOp == D3DBLENDOP_MAX) {

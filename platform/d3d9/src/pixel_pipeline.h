@@ -18,31 +18,34 @@ struct Rgba {
     int32_t r = 0, g = 0, b = 0, a = 0;
 };
 
-inline Rgba UnpackColor(uint32_t argb) {
+inline Rgba UnpackColor(uint32_t argb)
+{
     return Rgba{int32_t((argb >> 16) & 255), int32_t((argb >> 8) & 255), int32_t(argb & 255), int32_t(argb >> 24)};
 }
 
 // One interpolated pixel ready for shading.
 struct Fragment {
     Rgba diffuse;
-    Rgba specular;    // a: the vertex fog factor, 0 (all fog) to 255 (none)
+    Rgba specular;  // a: the vertex fog factor, 0 (all fog) to 255 (none)
     float u = 0, v = 0;
-    float lod = 0;    // log2 of texels per pixel on level 0, when the sampler needs it
-    float z = 0;      // device depth before clamping
-    float w = 1;      // eye distance 1 / rhw, for table fog
+    float lod = 0;  // log2 of texels per pixel on level 0, when the sampler needs it
+    float z = 0;    // device depth before clamping
+    float w = 1;    // eye distance 1 / rhw, for table fog
 };
 
 // Depth as stored in the low 24 bits of a D24X8 word. Depth is clamped to
 // [0, 1] first: pre-transformed vertices are not clipped against the depth
 // planes, so out-of-range depths land on the nearest plane.
-inline uint32_t DepthToD24(float z) {
+inline uint32_t DepthToD24(float z)
+{
     if (!(z > 0.0f)) return 0;  // also NaN
     if (z >= 1.0f) return 0xFFFFFFu;
     return uint32_t(double(z) * 16777215.0 + 0.5);
 }
 
 // True when `value` passes `func` (D3DCMP_*) against `reference`.
-inline bool CompareValues(uint32_t func, uint32_t value, uint32_t reference) {
+inline bool CompareValues(uint32_t func, uint32_t value, uint32_t reference)
+{
     switch (func) {
     case D3DCMP_NEVER: return false;
     case D3DCMP_LESS: return value < reference;
@@ -64,7 +67,8 @@ public:
     bool NeedsTexCoords() const { return m_readsTexture; }
     bool NeedsLod() const { return m_readsTexture && m_sampler.NeedsLod(); }
     bool NeedsSpecular() const { return m_specularEnable || m_fogMode == FogMode::Vertex; }
-    bool NeedsW() const {
+    bool NeedsW() const
+    {
         return m_fogMode == FogMode::Linear || m_fogMode == FogMode::Exp || m_fogMode == FogMode::Exp2;
     }
     bool DepthUsed() const { return m_depthTest; }
@@ -114,7 +118,8 @@ private:
 
 namespace pipeline_detail {
 
-inline int32_t StageChannel(PixelPipeline::StageResult result, int32_t diffuse, int32_t texel) {
+inline int32_t StageChannel(PixelPipeline::StageResult result, int32_t diffuse, int32_t texel)
+{
     switch (result) {
     case PixelPipeline::StageResult::Diffuse: return diffuse;
     case PixelPipeline::StageResult::Texture: return texel;
@@ -126,7 +131,8 @@ inline int32_t StageChannel(PixelPipeline::StageResult result, int32_t diffuse, 
 }  // namespace pipeline_detail
 
 [[gnu::always_inline]] inline bool PixelPipeline::Shade(const Fragment& fragment, uint32_t* colorPixel,
-                                                       uint32_t* depthPixel) const {
+                                                        uint32_t* depthPixel) const
+{
     const bool depthTest = m_depthTest && depthPixel != nullptr;
     const uint32_t depth = depthTest ? DepthToD24(fragment.z) : 0;
     // With no alpha test nothing after the depth test can drop the pixel, so

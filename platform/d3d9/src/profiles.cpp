@@ -8,11 +8,10 @@ namespace d3d9standin {
 
 namespace {
 
-constexpr DWORD kTypicalTextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA |
-                                      D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_POW2 |
-                                      D3DPTEXTURECAPS_NONPOW2CONDITIONAL | D3DPTEXTURECAPS_CUBEMAP |
-                                      D3DPTEXTURECAPS_VOLUMEMAP | D3DPTEXTURECAPS_MIPVOLUMEMAP |
-                                      D3DPTEXTURECAPS_MIPCUBEMAP;
+constexpr DWORD kTypicalTextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP |
+                                      D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL |
+                                      D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_VOLUMEMAP |
+                                      D3DPTEXTURECAPS_MIPVOLUMEMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
 
 D3DStandInProfile Typical()
 {
@@ -49,15 +48,17 @@ bool IsDepthBufferFormat(D3DFORMAT format)
 
 }  // namespace
 
-const D3DStandInProfile& CurrentProfile() { return TheProfile(); }
+const D3DStandInProfile& CurrentProfile()
+{
+    return TheProfile();
+}
 
 HRESULT CheckFormatAgainstProfile(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format)
 {
     if (type != D3DRTYPE_TEXTURE && type != D3DRTYPE_SURFACE && type != D3DRTYPE_CUBETEXTURE &&
         type != D3DRTYPE_VOLUMETEXTURE)
         return D3DERR_INVALIDCALL;
-    if (usage & D3DUSAGE_DEPTHSTENCIL)
-        return IsDepthBufferFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    if (usage & D3DUSAGE_DEPTHSTENCIL) return IsDepthBufferFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
     const D3DStandInProfile& profile = TheProfile();
     bool listed = false;
     if (profile.allTextureFormats) {
@@ -77,8 +78,8 @@ void FillCaps(D3DDEVTYPE type, D3DCAPS9* caps)
     caps->DeviceType = type;
     caps->AdapterOrdinal = 0;
     caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
-    caps->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY |
-                    D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP;
+    caps->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY |
+                    D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP;
     if (type == D3DDEVTYPE_HAL) caps->DevCaps |= D3DDEVCAPS_HWRASTERIZATION;
     caps->RasterCaps = D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_WFOG;
     caps->ZCmpCaps = 0xFF;
@@ -139,8 +140,8 @@ bool D3DStandInProfileByName(const char* name, D3DStandInProfile* profile)
         result.allTextureFormats = false;
         result.formats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4};
     } else if (std::strcmp(name, "nomipmap") == 0) {
-        result.textureCaps &= ~static_cast<DWORD>(D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPVOLUMEMAP |
-                                                  D3DPTEXTURECAPS_MIPCUBEMAP);
+        result.textureCaps &=
+            ~static_cast<DWORD>(D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPVOLUMEMAP | D3DPTEXTURECAPS_MIPCUBEMAP);
     } else if (std::strcmp(name, "nohal") == 0) {
         result.halAvailable = false;
     } else if (std::strcmp(name, "tiny") == 0) {
@@ -160,7 +161,10 @@ std::vector<std::string> D3DStandInProfileNames()
     return {"typical", "pow2", "square", "fewformats", "nomipmap", "nohal", "tiny"};
 }
 
-void D3DStandInSetProfile(const D3DStandInProfile& profile) { d3d9standin::TheProfile() = profile; }
+void D3DStandInSetProfile(const D3DStandInProfile& profile)
+{
+    d3d9standin::TheProfile() = profile;
+}
 
 bool D3DStandInUseProfile(const char* name)
 {
@@ -170,7 +174,10 @@ bool D3DStandInUseProfile(const char* name)
     return true;
 }
 
-D3DStandInProfile D3DStandInGetProfile() { return d3d9standin::TheProfile(); }
+D3DStandInProfile D3DStandInGetProfile()
+{
+    return d3d9standin::TheProfile();
+}
 
 bool D3DStandInIsTextureFormat(D3DFORMAT format)
 {

@@ -24,7 +24,8 @@ struct ClipRect {
     bool Contains(int64_t x, int64_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-ClipRect ComputeClip(const RasterState& state, const PixelPlane& color, const PixelPlane* depth) {
+ClipRect ComputeClip(const RasterState& state, const PixelPlane& color, const PixelPlane* depth)
+{
     ClipRect clip;
     const int64_t vx = state.viewportX, vy = state.viewportY;
     clip.x0 = int(std::max<int64_t>(vx, 0));
@@ -58,9 +59,13 @@ using Attributes = std::array<float, kAttrCount>;
 
 // A vertex whose rhw is not a positive finite number has no usable
 // perspective; it is drawn with rhw 1.
-float SaneRhw(float rhw) { return std::isfinite(rhw) && rhw > 0.0f ? rhw : 1.0f; }
+float SaneRhw(float rhw)
+{
+    return std::isfinite(rhw) && rhw > 0.0f ? rhw : 1.0f;
+}
 
-Attributes VertexAttributes(const RasterVertex& v) {
+Attributes VertexAttributes(const RasterVertex& v)
+{
     const float q = SaneRhw(v.rhw);
     Attributes a;
     a[kQ] = q;
@@ -77,14 +82,21 @@ Attributes VertexAttributes(const RasterVertex& v) {
 
 // Rounds a colour channel to 0..255; NaN gives 0 (std::max keeps its first
 // argument when the comparison fails).
-inline int32_t ToChannel(float value) { return int32_t(std::min(std::max(0.0f, value), 255.0f) + 0.5f); }
+inline int32_t ToChannel(float value)
+{
+    return int32_t(std::min(std::max(0.0f, value), 255.0f) + 0.5f);
+}
 
-float SafeReciprocal(float q) { return q > 1e-30f ? 1.0f / q : 1e30f; }
+float SafeReciprocal(float q)
+{
+    return q > 1e-30f ? 1.0f / q : 1e30f;
+}
 
 // Everything the per-pixel path needs from the draw, built once.
 struct DrawContext {
     DrawContext(const PixelPipeline& pipelineIn, PixelPlane& colorIn, PixelPlane* depthIn, ClipRect clipIn)
-        : pipeline(pipelineIn), color(colorIn), depth(depthIn), clip(clipIn) {}
+        : pipeline(pipelineIn), color(colorIn), depth(depthIn), clip(clipIn)
+    {}
 
     const PixelPipeline& pipeline;
     PixelPlane& color;
@@ -98,7 +110,8 @@ struct DrawContext {
 
 // Turns interpolated attributes into a fragment and shades it.
 [[gnu::always_inline]] inline bool ShadeAt(const DrawContext& ctx, const float* a, const float* lodGradients, int x,
-                                           int y) {
+                                           int y)
+{
     Fragment f;
     const float w = SafeReciprocal(a[kQ]);
     f.w = w;
@@ -136,7 +149,8 @@ struct Planes {
     std::array<double, kAttrCount> c, dx, dy;
 };
 
-bool SetupPlanes(const RasterVertex* v, const Attributes* attrs, Planes& planes) {
+bool SetupPlanes(const RasterVertex* v, const Attributes* attrs, Planes& planes)
+{
     const double x0 = v[0].x, y0 = v[0].y;
     const double ex1 = double(v[1].x) - x0, ey1 = double(v[1].y) - y0;
     const double ex2 = double(v[2].x) - x0, ey2 = double(v[2].y) - y0;
@@ -160,13 +174,14 @@ struct Point {
 // Clips a polygon to |x| <= kGuardBand and |y| <= kGuardBand. The crossing of
 // an edge is computed from its endpoints in a fixed order, so that two
 // triangles sharing the edge get the same point.
-int ClipToGuardBand(const Point* in, int count, Point* out) {
+int ClipToGuardBand(const Point* in, int count, Point* out)
+{
     Point bufferA[9], bufferB[9];
     const Point* src = in;
     int srcCount = count;
     Point* dst = bufferA;
     for (int plane = 0; plane < 4; ++plane) {
-        const int axis = plane / 2;           // 0: x, 1: y
+        const int axis = plane / 2;                  // 0: x, 1: y
         const double sign = plane % 2 ? -1.0 : 1.0;  // keep sign * coord <= guard
         auto inside = [&](const Point& p) { return sign * (axis ? p.y : p.x) <= kGuardBand; };
         int dstCount = 0;
@@ -198,12 +213,16 @@ int ClipToGuardBand(const Point* in, int count, Point* out) {
     return srcCount;
 }
 
-int64_t CeilDiv(int64_t num, int64_t den) { return num >= 0 ? (num + den - 1) / den : -((-num) / den); }
+int64_t CeilDiv(int64_t num, int64_t den)
+{
+    return num >= 0 ? (num + den - 1) / den : -((-num) / den);
+}
 
 // Covers one triangle (already inside the guard band) with the top-left rule
 // and shades its pixels from the planes of the primitive it belongs to.
 uint64_t CoverTriangle(const DrawContext& ctx, const Planes& planes, const float* lodGradients, Point p0, Point p1,
-                       Point p2) {
+                       Point p2)
+{
     int64_t x[3] = {SnapToFixed(float(p0.x)), SnapToFixed(float(p1.x)), SnapToFixed(float(p2.x))};
     int64_t y[3] = {SnapToFixed(float(p0.y)), SnapToFixed(float(p1.y)), SnapToFixed(float(p2.y))};
     const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
@@ -263,21 +282,29 @@ uint64_t CoverTriangle(const DrawContext& ctx, const Planes& planes, const float
     return written;
 }
 
-bool FiniteXY(const RasterVertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool FiniteXY(const RasterVertex& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
-bool InsideGuardBand(const RasterVertex& v) { return std::fabs(v.x) < kGuardBand && std::fabs(v.y) < kGuardBand; }
+bool InsideGuardBand(const RasterVertex& v)
+{
+    return std::fabs(v.x) < kGuardBand && std::fabs(v.y) < kGuardBand;
+}
 
 // Returns true when the triangle is culled. Clockwise means clockwise as
 // seen on screen (y down).
-bool Culled(uint32_t cullMode, const RasterVertex* v) {
+bool Culled(uint32_t cullMode, const RasterVertex* v)
+{
     if (cullMode != D3DCULL_CW && cullMode != D3DCULL_CCW) return false;
-    const double area = (double(v[1].x) - v[0].x) * (double(v[2].y) - v[0].y) -
-                        (double(v[1].y) - v[0].y) * (double(v[2].x) - v[0].x);
+    const double area =
+        (double(v[1].x) - v[0].x) * (double(v[2].y) - v[0].y) - (double(v[1].y) - v[0].y) * (double(v[2].x) - v[0].x);
     const bool clockwise = area > 0.0;
     return cullMode == D3DCULL_CW ? clockwise : !clockwise;
 }
 
-uint64_t DrawTriangle(const DrawContext& ctx, const RasterVertex* v) {
+uint64_t DrawTriangle(const DrawContext& ctx, const RasterVertex* v)
+{
     if (!FiniteXY(v[0]) || !FiniteXY(v[1]) || !FiniteXY(v[2])) return 0;
     Attributes attrs[3] = {VertexAttributes(v[0]), VertexAttributes(v[1]), VertexAttributes(v[2])};
     Planes planes;
@@ -306,21 +333,24 @@ uint64_t DrawTriangle(const DrawContext& ctx, const RasterVertex* v) {
     return written;
 }
 
-bool PlaneUsable(const PixelPlane& plane) {
+bool PlaneUsable(const PixelPlane& plane)
+{
     return plane.pixels != nullptr && plane.width > 0 && plane.height > 0 && plane.pitchPixels >= plane.width;
 }
 
 // Nearest pixel of a coordinate; coordinates far beyond any plane are pulled
 // in first so that the conversion is defined.
-int64_t RoundToPixel(double value) {
+int64_t RoundToPixel(double value)
+{
     constexpr double kLimit = 1e12;
     return int64_t(std::floor(std::clamp(value, -kLimit, kLimit) + 0.5));
 }
 
 }  // namespace
 
-uint64_t DrawTriangleList(const RasterState& state, PixelPlane& color, PixelPlane& depth,
-                          const RasterVertex* vertices, int triangleCount) {
+uint64_t DrawTriangleList(const RasterState& state, PixelPlane& color, PixelPlane& depth, const RasterVertex* vertices,
+                          int triangleCount)
+{
     if (vertices == nullptr || triangleCount <= 0 || !PlaneUsable(color)) return 0;
     const TextureSampler sampler(state.texture, state);
     const PixelPipeline pipeline(state, sampler);
@@ -348,8 +378,9 @@ uint64_t DrawTriangleList(const RasterState& state, PixelPlane& color, PixelPlan
 // (inclusive) to its end (exclusive), one pixel per column (or row); the end
 // of the strip is added once at the end, unless the strip closes on its
 // first pixel.
-uint64_t DrawLineStrip(const RasterState& state, PixelPlane& color, PixelPlane& depth,
-                       const RasterVertex* vertices, int lineCount) {
+uint64_t DrawLineStrip(const RasterState& state, PixelPlane& color, PixelPlane& depth, const RasterVertex* vertices,
+                       int lineCount)
+{
     if (vertices == nullptr || lineCount <= 0 || !PlaneUsable(color)) return 0;
     const TextureSampler sampler(state.texture, state);
     const PixelPipeline pipeline(state, sampler);
@@ -434,7 +465,8 @@ uint64_t DrawLineStrip(const RasterState& state, PixelPlane& color, PixelPlane& 
     return written;
 }
 
-void StretchCopy(const PixelPlane& from, const RECT& src, PixelPlane& to, const RECT& dst) {
+void StretchCopy(const PixelPlane& from, const RECT& src, PixelPlane& to, const RECT& dst)
+{
     if (!PlaneUsable(from) || !PlaneUsable(to)) return;
     const int64_t srcW = int64_t(src.right) - src.left, srcH = int64_t(src.bottom) - src.top;
     const int64_t dstW = int64_t(dst.right) - dst.left, dstH = int64_t(dst.bottom) - dst.top;

@@ -79,23 +79,23 @@ struct RasterState {
     float fogStart = 0.0f, fogEnd = 1.0f, fogDensity = 1.0f;
     // Other render states.
     uint32_t specularEnable = 0;
-    uint32_t cullMode = 3;  // D3DCULL_CCW
-    uint32_t shadeMode = 2; // D3DSHADE_GOURAUD
+    uint32_t cullMode = 3;   // D3DCULL_CCW
+    uint32_t shadeMode = 2;  // D3DSHADE_GOURAUD
     // Texture stage 0 and sampler 0.
-    uint32_t colorOp = 4, colorArg1 = 2, colorArg2 = 1;  // MODULATE, TEXTURE, CURRENT
-    uint32_t alphaOp = 2, alphaArg1 = 2, alphaArg2 = 1;  // SELECTARG1, TEXTURE, CURRENT
+    uint32_t colorOp = 4, colorArg1 = 2, colorArg2 = 1;    // MODULATE, TEXTURE, CURRENT
+    uint32_t alphaOp = 2, alphaArg1 = 2, alphaArg2 = 1;    // SELECTARG1, TEXTURE, CURRENT
     uint32_t magFilter = 1, minFilter = 1, mipFilter = 0;  // POINT, POINT, NONE
     uint32_t addressU = 1, addressV = 1;                   // WRAP
-    const TextureView* texture = nullptr;  // null: no texture bound
+    const TextureView* texture = nullptr;                  // null: no texture bound
 };
 
 // Draws triangles (three consecutive vertices each) or a line strip. The
 // vertices have already been fetched through the index buffer. Returns the
 // number of pixels that passed every test and were written.
-uint64_t DrawTriangleList(const RasterState& state, PixelPlane& color, PixelPlane& depth,
-                          const RasterVertex* vertices, int triangleCount);
-uint64_t DrawLineStrip(const RasterState& state, PixelPlane& color, PixelPlane& depth,
-                       const RasterVertex* vertices, int lineCount);
+uint64_t DrawTriangleList(const RasterState& state, PixelPlane& color, PixelPlane& depth, const RasterVertex* vertices,
+                          int triangleCount);
+uint64_t DrawLineStrip(const RasterState& state, PixelPlane& color, PixelPlane& depth, const RasterVertex* vertices,
+                       int lineCount);
 
 // Copies `src` of `from` into `dst` of `to`, scaling with nearest sampling
 // when the sizes differ; both rectangles are clipped to their planes.

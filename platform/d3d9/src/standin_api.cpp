@@ -49,14 +49,18 @@ D3DStandInLiveCounts D3DStandInLiveObjects()
     return counts;
 }
 
-void D3DStandInSetReleasedShellLimit(size_t count) { d3d9standin::SetZombieLimit(count); }
+void D3DStandInSetReleasedShellLimit(size_t count)
+{
+    d3d9standin::SetZombieLimit(count);
+}
 
 std::string D3DStandInDescribeLive()
 {
     const D3DStandInLiveCounts c = D3DStandInLiveObjects();
     char text[160];
-    std::snprintf(text, sizeof(text), "d3d %d, devices %d, textures %d, surfaces %d, vertex buffers %d, index buffers %d",
-                  c.direct3d, c.devices, c.textures, c.surfaces, c.vertexBuffers, c.indexBuffers);
+    std::snprintf(text, sizeof(text),
+                  "d3d %d, devices %d, textures %d, surfaces %d, vertex buffers %d, index buffers %d", c.direct3d,
+                  c.devices, c.textures, c.surfaces, c.vertexBuffers, c.indexBuffers);
     return text;
 }
 
@@ -89,9 +93,15 @@ D3DPRESENT_PARAMETERS D3DStandInWindowedParameters(UINT width, UINT height)
     return parameters;
 }
 
-void D3DStandInSetRendering(bool on) { g_rendering = on; }
+void D3DStandInSetRendering(bool on)
+{
+    g_rendering = on;
+}
 
-bool D3DStandInRendering() { return g_rendering; }
+bool D3DStandInRendering()
+{
+    return g_rendering;
+}
 
 void D3DStandInReset()
 {

@@ -38,14 +38,8 @@ bool ValidSubRect(const SurfaceStorage& storage, const RECT& rect)
 
 SurfaceImpl::SurfaceImpl(DeviceImpl* device, SurfaceRole role, RefHolder* owner, IDirect3DTexture9* container,
                          D3DFORMAT format, UINT width, UINT height, D3DPOOL pool, DWORD usage, bool lockable)
-    : m_core(owner ? ObjectKind::Part : ObjectKind::Surface, "IDirect3DSurface9"),
-      m_device(device),
-      m_role(role),
-      m_owner(owner),
-      m_container(container),
-      m_pool(pool),
-      m_usage(usage),
-      m_lockable(lockable)
+    : m_core(owner ? ObjectKind::Part : ObjectKind::Surface, "IDirect3DSurface9"), m_device(device), m_role(role),
+      m_owner(owner), m_container(container), m_pool(pool), m_usage(usage), m_lockable(lockable)
 {
     m_storage.format = format;
     m_storage.width = width;
@@ -201,7 +195,10 @@ HRESULT SurfaceImpl::DoLock(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD 
     return D3D_OK;
 }
 
-HRESULT SurfaceImpl::DoUnlock() { return EndLevelLock(m_locked); }
+HRESULT SurfaceImpl::DoUnlock()
+{
+    return EndLevelLock(m_locked);
+}
 
 HRESULT WINAPI SurfaceImpl::LockRect(D3DLOCKED_RECT* pLockedRect, CONST RECT* pRect, DWORD Flags)
 {

@@ -37,8 +37,8 @@ TextureImpl::TextureImpl(DeviceImpl* device, UINT width, UINT height, UINT level
     for (UINT level = 0; level < levels; ++level) {
         const UINT w = LevelSize(width, level);
         const UINT h = LevelSize(height, level);
-        auto surface = std::make_unique<SurfaceImpl>(device, SurfaceRole::TextureLevel, this, this, format, w, h,
-                                                     pool, usage, lockable);
+        auto surface = std::make_unique<SurfaceImpl>(device, SurfaceRole::TextureLevel, this, this, format, w, h, pool,
+                                                     usage, lockable);
         if (!AllocateStorage(surface->Storage(), format, w, h)) m_valid = false;
         m_levels.push_back(std::move(surface));
     }

@@ -19,8 +19,7 @@ public:
 
     // Arguments already validated by the device; `levels` is the final count.
     // Check Valid() afterwards: false when the memory could not be had.
-    TextureImpl(DeviceImpl* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                D3DPOOL pool);
+    TextureImpl(DeviceImpl* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
 
     // IDirect3DTexture9
     HRESULT WINAPI GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;

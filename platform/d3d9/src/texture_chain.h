@@ -23,7 +23,10 @@ inline bool LevelsLockable(D3DPOOL pool, DWORD usage)
 }
 
 // One side of `level`: halved per level, at least 1.
-inline UINT LevelSize(UINT size, UINT level) { return size >> level ? size >> level : 1u; }
+inline UINT LevelSize(UINT size, UINT level)
+{
+    return size >> level ? size >> level : 1u;
+}
 
 // The texture interface, its qualified method names as they appear in the
 // call log, its IID and its resource type.

@@ -10,8 +10,12 @@
 namespace d3d9standin {
 namespace {
 
-uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-uint32_t Read32(const uint8_t* p) {
+uint32_t Read16(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+}
+uint32_t Read32(const uint8_t* p)
+{
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // On a little-endian host the word is the bytes as they are: one load.
     uint32_t value;
@@ -21,19 +25,27 @@ uint32_t Read32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 #endif
 }
-uint64_t Read64(const uint8_t* p) { return uint64_t(Read32(p)) | (uint64_t(Read32(p + 4)) << 32); }
-float ReadFloat(const uint8_t* p) {
+uint64_t Read64(const uint8_t* p)
+{
+    return uint64_t(Read32(p)) | (uint64_t(Read32(p + 4)) << 32);
+}
+float ReadFloat(const uint8_t* p)
+{
     const uint32_t bits = Read32(p);
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
 
 // Widens an n-bit channel to 8 bits by bit replication, so that the maximum
 // maps to 255 and 0 to 0.
-uint32_t Expand(uint32_t value, int bits) {
+uint32_t Expand(uint32_t value, int bits)
+{
     switch (bits) {
     case 1: return value ? 255u : 0u;
     case 2: return value * 85u;
@@ -47,7 +59,8 @@ uint32_t Expand(uint32_t value, int bits) {
     }
 }
 
-uint32_t FloatTo8(float value) {
+uint32_t FloatTo8(float value)
+{
     if (!(value > 0.0f)) return 0;  // also NaN
     if (value >= 1.0f) return 255;
     return uint32_t(value * 255.0f + 0.5f);
@@ -55,19 +68,20 @@ uint32_t FloatTo8(float value) {
 
 // Format codes without a decoder are reported once each; the set lives for
 // the process since the warning is about the process's use of the device.
-void WarnUnsupported(D3DFORMAT format) {
+void WarnUnsupported(D3DFORMAT format)
+{
     static std::mutex mutex;
     static std::vector<D3DFORMAT> reported;
     std::lock_guard<std::mutex> lock(mutex);
     if (std::find(reported.begin(), reported.end(), format) != reported.end()) return;
     reported.push_back(format);
-    std::fprintf(stderr, "d3d9 stand-in: texture format %u has no decoder; it samples as magenta\n",
-                 unsigned(format));
+    std::fprintf(stderr, "d3d9 stand-in: texture format %u has no decoder; it samples as magenta\n", unsigned(format));
 }
 
 // The four colours of a DXT colour block; entry 3 of a three-colour block
 // (DXT1 with c0 <= c1) is transparent black.
-void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint32_t colours[4]) {
+void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint32_t colours[4])
+{
     const uint32_t c0 = Read16(block);
     const uint32_t c1 = Read16(block + 2);
     uint32_t r[4], g[4], b[4];
@@ -84,14 +98,16 @@ void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint32_t col
     }
 }
 
-uint32_t DecodeColourTexel(const uint8_t* block, bool allowThreeColour, int index) {
+uint32_t DecodeColourTexel(const uint8_t* block, bool allowThreeColour, int index)
+{
     uint32_t colours[4];
     DecodeColourBlock(block, allowThreeColour, colours);
     return colours[(Read32(block + 4) >> (2 * index)) & 3];
 }
 
 // Alpha of texel `index` of a DXT4/DXT5 interpolated alpha block.
-uint32_t DecodeInterpolatedAlpha(const uint8_t* block, int index) {
+uint32_t DecodeInterpolatedAlpha(const uint8_t* block, int index)
+{
     const uint32_t a0 = block[0];
     const uint32_t a1 = block[1];
     const uint64_t bits = Read64(block) >> 16;
@@ -104,7 +120,8 @@ uint32_t DecodeInterpolatedAlpha(const uint8_t* block, int index) {
     return ((6 - code) * a0 + (code - 1) * a1) / 5;
 }
 
-uint32_t DecodeBlockTexel(D3DFORMAT format, const TextureLevelView& level, int x, int y) {
+uint32_t DecodeBlockTexel(D3DFORMAT format, const TextureLevelView& level, int x, int y)
+{
     const bool dxt1 = format == D3DFMT_DXT1;
     const int blockBytes = dxt1 ? 8 : 16;
     const uint8_t* block = level.bits + size_t(y / 4) * size_t(level.pitchBytes) + size_t(x / 4) * blockBytes;
@@ -123,7 +140,8 @@ uint32_t DecodeBlockTexel(D3DFORMAT format, const TextureLevelView& level, int x
 
 }  // namespace
 
-float HalfToFloat(uint16_t half) {
+float HalfToFloat(uint16_t half)
+{
     const uint32_t sign = uint32_t(half >> 15) << 31;
     const uint32_t exponent = (half >> 10) & 31;
     uint32_t mantissa = half & 1023;
@@ -148,25 +166,50 @@ float HalfToFloat(uint16_t half) {
     return value;
 }
 
-bool CanDecodeFormat(D3DFORMAT format) {
+bool CanDecodeFormat(D3DFORMAT format)
+{
     switch (format) {
-    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
-    case D3DFMT_R8G8B8: case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4: case D3DFMT_R3G3B2: case D3DFMT_A8R3G3B2:
-    case D3DFMT_A8: case D3DFMT_L8: case D3DFMT_A8L8: case D3DFMT_A4L4: case D3DFMT_L16:
-    case D3DFMT_A2R10G10B10: case D3DFMT_A2B10G10R10: case D3DFMT_G16R16: case D3DFMT_A16B16G16R16:
-    case D3DFMT_R16F: case D3DFMT_G16R16F: case D3DFMT_A16B16G16R16F:
-    case D3DFMT_R32F: case D3DFMT_G32R32F: case D3DFMT_A32B32G32R32F:
-    case D3DFMT_P8: case D3DFMT_A8P8:
-    case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
-        return true;
-    default:
-        return false;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8:
+    case D3DFMT_R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_R3G3B2:
+    case D3DFMT_A8R3G3B2:
+    case D3DFMT_A8:
+    case D3DFMT_L8:
+    case D3DFMT_A8L8:
+    case D3DFMT_A4L4:
+    case D3DFMT_L16:
+    case D3DFMT_A2R10G10B10:
+    case D3DFMT_A2B10G10R10:
+    case D3DFMT_G16R16:
+    case D3DFMT_A16B16G16R16:
+    case D3DFMT_R16F:
+    case D3DFMT_G16R16F:
+    case D3DFMT_A16B16G16R16F:
+    case D3DFMT_R32F:
+    case D3DFMT_G32R32F:
+    case D3DFMT_A32B32G32R32F:
+    case D3DFMT_P8:
+    case D3DFMT_A8P8:
+    case D3DFMT_DXT1:
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5: return true;
+    default: return false;
     }
 }
 
 // Channels a format lacks read as 1, except the colour of A8, which reads 0.
-uint32_t DecodeTexel(D3DFORMAT format, const TextureLevelView& level, int x, int y) {
+uint32_t DecodeTexel(D3DFORMAT format, const TextureLevelView& level, int x, int y)
+{
     const uint8_t* row = level.bits + size_t(y) * size_t(level.pitchBytes);
     switch (format) {
     case D3DFMT_A8R8G8B8: return Read32(row + 4 * size_t(x));
@@ -248,8 +291,8 @@ uint32_t DecodeTexel(D3DFORMAT format, const TextureLevelView& level, int x, int
     }
     case D3DFMT_G16R16F: {
         const uint8_t* p = row + 4 * size_t(x);
-        return Pack(255, FloatTo8(HalfToFloat(uint16_t(Read16(p)))),
-                    FloatTo8(HalfToFloat(uint16_t(Read16(p + 2)))), 255);
+        return Pack(255, FloatTo8(HalfToFloat(uint16_t(Read16(p)))), FloatTo8(HalfToFloat(uint16_t(Read16(p + 2)))),
+                    255);
     }
     case D3DFMT_A16B16G16R16F: {
         const uint8_t* p = row + 8 * size_t(x);
@@ -268,15 +311,17 @@ uint32_t DecodeTexel(D3DFORMAT format, const TextureLevelView& level, int x, int
     }
     case D3DFMT_P8: return kPaletteTexel;
     case D3DFMT_A8P8: return (uint32_t(row[2 * size_t(x) + 1]) << 24) | (kPaletteTexel & 0x00FFFFFFu);
-    case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
-        return DecodeBlockTexel(format, level, x, y);
-    default:
-        WarnUnsupported(format);
-        return kUnsupportedTexel;
+    case D3DFMT_DXT1:
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5: return DecodeBlockTexel(format, level, x, y);
+    default: WarnUnsupported(format); return kUnsupportedTexel;
     }
 }
 
-int AddressTexel(int index, int size, uint32_t addressMode) {
+int AddressTexel(int index, int size, uint32_t addressMode)
+{
     if (index >= 0 && index < size) return index;
     switch (addressMode) {
     case D3DTADDRESS_WRAP: {
@@ -307,7 +352,8 @@ namespace {
 // floor() of a texel coordinate (or of one in 1/256 texel) as an int, safe
 // for huge and NaN inputs: such coordinates are pulled into +-2^30, which
 // every addressing mode maps.
-int FloorToInt(float value) {
+int FloorToInt(float value)
+{
     constexpr float kLimit = 1 << 30;
     if (!(value > -kLimit)) return -(1 << 30);
     if (value > kLimit) return 1 << 30;
@@ -315,13 +361,15 @@ int FloorToInt(float value) {
     return float(truncated) > value ? truncated - 1 : truncated;
 }
 
-bool ValidLevel(const TextureLevelView& level) {
+bool ValidLevel(const TextureLevelView& level)
+{
     return level.bits != nullptr && level.width > 0 && level.height > 0 && level.pitchBytes > 0;
 }
 
 // Linear blend of two 0xAARRGGBB colours, f in 0..256 (256: all b), with
 // two channels per multiply: each 16-bit lane holds at most 255 * 256 + 128.
-uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
+uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f)
+{
     const uint32_t g = 256 - f;
     const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
     const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
@@ -329,13 +377,15 @@ uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
 }
 
 // Bilinear blend of four texels; fx, fy in 0..256.
-uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy) {
+uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy)
+{
     return Lerp(Lerp(t00, t10, fx), Lerp(t01, t11, fx), fy);
 }
 
 }  // namespace
 
-TextureSampler::TextureSampler(const TextureView* texture, const RasterState& state) {
+TextureSampler::TextureSampler(const TextureView* texture, const RasterState& state)
+{
     if (texture == nullptr) return;
     m_bound = true;
     m_format = texture->format;
@@ -366,20 +416,23 @@ TextureSampler::TextureSampler(const TextureView* texture, const RasterState& st
 namespace {
 
 // AddressTexel with the common in-range case inline.
-inline int Address(int index, int size, uint32_t mode) {
+inline int Address(int index, int size, uint32_t mode)
+{
     return unsigned(index) < unsigned(size) ? index : AddressTexel(index, size, mode);
 }
 
 }  // namespace
 
-inline uint32_t TextureSampler::Fetch(const TextureLevelView& level, int x, int y) const {
+inline uint32_t TextureSampler::Fetch(const TextureLevelView& level, int x, int y) const
+{
     if (m_border && (x < 0 || y < 0)) return 0;  // border colour: transparent black
     // The 32-bit layouts the device usually holds skip the format dispatch.
     if (m_argb32) return Read32(level.bits + size_t(y) * size_t(level.pitchBytes) + 4 * size_t(x)) | m_alphaFill;
     return DecodeTexel(m_format, level, x, y);
 }
 
-uint32_t TextureSampler::SampleLevel(int levelIndex, float u, float v, bool linear) const {
+uint32_t TextureSampler::SampleLevel(int levelIndex, float u, float v, bool linear) const
+{
     const TextureLevelView& level = m_levels[levelIndex];
     // Texel centres lie at (i + 0.5) / size.
     const float tx = u * float(level.width);
@@ -398,7 +451,8 @@ uint32_t TextureSampler::SampleLevel(int levelIndex, float u, float v, bool line
     return Bilerp(Fetch(level, x0, y0), Fetch(level, x1, y0), Fetch(level, x0, y1), Fetch(level, x1, y1), fx, fy);
 }
 
-uint32_t TextureSampler::Sample(float u, float v, float lod) const {
+uint32_t TextureSampler::Sample(float u, float v, float lod) const
+{
     if (!m_valid || !m_decodable) return kUnsupportedTexel;
     if (!m_mipMapped || !(lod > 0.0f)) return SampleLevel(0, u, v, lod > 0.0f ? m_minLinear : m_magLinear);
     const float maxLod = float(m_levelCount - 1);

@@ -60,8 +60,8 @@ private:
     bool m_bound = false;
     bool m_valid = false;
     bool m_decodable = false;
-    bool m_argb32 = false;      // A8R8G8B8 or X8R8G8B8: read words directly
-    uint32_t m_alphaFill = 0;   // ORed into those words (X8R8G8B8: opaque)
+    bool m_argb32 = false;     // A8R8G8B8 or X8R8G8B8: read words directly
+    uint32_t m_alphaFill = 0;  // ORed into those words (X8R8G8B8: opaque)
     bool m_needsLod = false;
     bool m_magLinear = false;
     bool m_minLinear = false;

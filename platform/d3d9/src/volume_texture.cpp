@@ -24,11 +24,7 @@ bool ValidBox(const VolumeStorage& volume, const D3DBOX& box)
 
 VolumeImpl::VolumeImpl(VolumeTextureImpl* owner, DeviceImpl* device, UINT width, UINT height, UINT depth,
                        D3DFORMAT format, D3DPOOL pool, DWORD usage, bool lockable)
-    : m_core(ObjectKind::Part, "IDirect3DVolume9"),
-      m_owner(owner),
-      m_device(device),
-      m_pool(pool),
-      m_usage(usage),
+    : m_core(ObjectKind::Part, "IDirect3DVolume9"), m_owner(owner), m_device(device), m_pool(pool), m_usage(usage),
       m_lockable(lockable)
 {
     m_storage.format = format;
@@ -148,7 +144,10 @@ HRESULT VolumeImpl::DoLock(D3DLOCKED_BOX* lockedBox, const D3DBOX* box, DWORD fl
     return D3D_OK;
 }
 
-HRESULT VolumeImpl::DoUnlock() { return EndLevelLock(m_locked); }
+HRESULT VolumeImpl::DoUnlock()
+{
+    return EndLevelLock(m_locked);
+}
 
 HRESULT WINAPI VolumeImpl::LockBox(D3DLOCKED_BOX* pLockedVolume, CONST D3DBOX* pBox, DWORD Flags)
 {
@@ -178,8 +177,8 @@ const TextureKind VolumeTextureImpl::kKind = {
     "IDirect3DVolumeTexture9::GetLevelCount",
 };
 
-VolumeTextureImpl::VolumeTextureImpl(DeviceImpl* device, UINT width, UINT height, UINT depth, UINT levels,
-                                     DWORD usage, D3DFORMAT format, D3DPOOL pool)
+VolumeTextureImpl::VolumeTextureImpl(DeviceImpl* device, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+                                     D3DFORMAT format, D3DPOOL pool)
     : TextureChain(device)
 {
     const bool lockable = LevelsLockable(pool, usage);

@@ -68,9 +68,9 @@ int StandInLiveGlobalBlockCount();
 // GetSystemInfo and IsProcessorFeaturePresent answer from the real processor
 // (cpuid) unless an override is set; null restores the real answers.
 struct StandInProcessor {
-    WORD architecture;      // PROCESSOR_ARCHITECTURE_*
-    WORD level;             // wProcessorLevel (the CPU family)
-    uint64_t featureMask;   // bit n set: IsProcessorFeaturePresent(n) is TRUE
+    WORD architecture;     // PROCESSOR_ARCHITECTURE_*
+    WORD level;            // wProcessorLevel (the CPU family)
+    uint64_t featureMask;  // bit n set: IsProcessorFeaturePresent(n) is TRUE
 };
 void StandInOverrideProcessor(const StandInProcessor* processor);
 StandInProcessor StandInRealProcessor();

@@ -112,7 +112,10 @@ inline bool operator==(const GUID& a, const GUID& b)
         if (a.Data4[i] != b.Data4[i]) return false;
     return true;
 }
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+inline bool operator!=(const GUID& a, const GUID& b)
+{
+    return !(a == b);
+}
 
 typedef struct _LUID {
     DWORD LowPart;
@@ -223,8 +226,8 @@ typedef struct _SYSTEM_INFO {
 #define PF_3DNOW_INSTRUCTIONS_AVAILABLE 7
 #define PF_XMMI64_INSTRUCTIONS_AVAILABLE 10
 
-#define MAKEWORD(a, b) ((WORD)(((BYTE)((a) & 0xff)) | ((WORD)((BYTE)((b) & 0xff))) << 8))
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xffff))
+#define MAKEWORD(a, b) ((WORD)(((BYTE)((a)&0xff)) | ((WORD)((BYTE)((b)&0xff))) << 8))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xffff))
 #define HIWORD(l) ((WORD)((DWORD)(l) >> 16))
 
 extern "C" {

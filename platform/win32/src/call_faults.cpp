@@ -73,9 +73,15 @@ bool Log(const char* function, bool canFail, DWORD* error)
 
 }  // namespace
 
-bool CallFails(const char* function, DWORD* error) { return Log(function, true, error); }
+bool CallFails(const char* function, DWORD* error)
+{
+    return Log(function, true, error);
+}
 
-void NoteCall(const char* function) { Log(function, false, nullptr); }
+void NoteCall(const char* function)
+{
+    Log(function, false, nullptr);
+}
 
 void StandInInjectFault(const char* function, DWORD error, int times, int skip)
 {

@@ -273,8 +273,7 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPC
     // A line break, or a ']' in a section name or '=' in a key name, would
     // write a line that reads back as something else; refuse it.
     if (HasLineBreak(lpAppName) || HasLineBreak(lpKeyName) || HasLineBreak(lpString) ||
-        section.find(']') != std::string::npos || key.find('=') != std::string::npos ||
-        (lpKeyName && key.empty())) {
+        section.find(']') != std::string::npos || key.find('=') != std::string::npos || (lpKeyName && key.empty())) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -336,8 +335,9 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPC
 
 BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
 {
-    const BOOL result =
-        CallFails("WritePrivateProfileStringA") ? FALSE : WriteProfileString(lpAppName, lpKeyName, lpString, lpFileName);
+    const BOOL result = CallFails("WritePrivateProfileStringA")
+                            ? FALSE
+                            : WriteProfileString(lpAppName, lpKeyName, lpString, lpFileName);
     StandInEvent event;
     event.kind = StandInEvent::Kind::IniWrite;
     event.file = lpFileName ? lpFileName : "";

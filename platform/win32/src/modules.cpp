@@ -31,7 +31,7 @@ struct Module {
     void* library = nullptr;  // dlopen handle; null for in-process modules
     bool registered = false;  // in-process, lives until unregistered
     bool mainProgram = false;
-    int references = 0;       // LoadLibraryA calls not yet matched by FreeLibrary
+    int references = 0;  // LoadLibraryA calls not yet matched by FreeLibrary
     bool Live() const { return mainProgram || registered || library != nullptr; }
 };
 
@@ -266,4 +266,3 @@ void StandInUnregisterModule(const char* name)
         }
     }
 }
-

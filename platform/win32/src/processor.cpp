@@ -15,8 +15,8 @@
 namespace {
 
 struct CpuidFacts {
-    unsigned family = 0;     // with the extended family added when the base family is 15
-    unsigned model = 0;      // with the extended model added for families 6 and 15
+    unsigned family = 0;  // with the extended family added when the base family is 15
+    unsigned model = 0;   // with the extended model added for families 6 and 15
     unsigned stepping = 0;
     uint64_t featureMask = 0;
 };

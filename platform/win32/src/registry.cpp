@@ -61,8 +61,10 @@ std::string JoinPath(const std::string& path, const char* subKey)
         component.clear();
     };
     for (const char* p = subKey ? subKey : ""; *p; ++p) {
-        if (*p == '\\') flush();
-        else component += *p;
+        if (*p == '\\')
+            flush();
+        else
+            component += *p;
     }
     flush();
     return joined;

@@ -62,8 +62,7 @@ StandInWindowPixels StandInGetWindowPixels(HWND handle)
     std::lock_guard<std::mutex> guard(table.lock);
     Window* window = Find(table, handle);
     if (!window) return StandInWindowPixels{nullptr, 0, 0};
-    return StandInWindowPixels{window->pixels.empty() ? nullptr : window->pixels.data(), window->width,
-                               window->height};
+    return StandInWindowPixels{window->pixels.empty() ? nullptr : window->pixels.data(), window->width, window->height};
 }
 
 bool StandInSaveWindowPng(HWND handle, const char* path)

@@ -110,10 +110,14 @@ extern "C" int __cdecl wsprintfA(LPSTR buffer, LPCSTR format, ...)
         ++p;
         Spec spec;
         for (;; ++p) {
-            if (*p == '-') spec.leftAlign = true;
-            else if (*p == '0') spec.zeroPad = true;
-            else if (*p == '#') spec.alternate = true;
-            else break;
+            if (*p == '-')
+                spec.leftAlign = true;
+            else if (*p == '0')
+                spec.zeroPad = true;
+            else if (*p == '#')
+                spec.alternate = true;
+            else
+                break;
         }
         while (*p >= '0' && *p <= '9') {
             if (spec.width < 10000) spec.width = spec.width * 10 + (*p - '0');

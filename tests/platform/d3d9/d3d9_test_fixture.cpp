@@ -46,7 +46,7 @@ void D3DDeviceTest::TearDown()
 }
 
 IDirect3DTexture9* D3DDeviceTest::MakeTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                                             D3DPOOL pool)
+                                              D3DPOOL pool)
 {
     IDirect3DTexture9* texture = nullptr;
     EXPECT_EQ(m_device->CreateTexture(width, height, levels, usage, format, pool, &texture, nullptr), D3D_OK);
@@ -69,8 +69,9 @@ IDirect3DIndexBuffer9* D3DDeviceTest::MakeIndexBuffer(const std::vector<uint16_t
 {
     IDirect3DIndexBuffer9* buffer = nullptr;
     const UINT length = static_cast<UINT>(indices.size() * sizeof(uint16_t));
-    EXPECT_EQ(m_device->CreateIndexBuffer(length, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr),
-              D3D_OK);
+    EXPECT_EQ(
+        m_device->CreateIndexBuffer(length, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr),
+        D3D_OK);
     void* data = nullptr;
     EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
     std::memcpy(data, indices.data(), length);

@@ -146,12 +146,23 @@ TEST_F(D3DDeviceTest, StatesStartAtTheirDirect3DDefaults)
         DWORD value;
     };
     const Case renderStates[] = {
-        {D3DRS_ZENABLE, D3DZB_TRUE},         {D3DRS_ZWRITEENABLE, TRUE},        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-        {D3DRS_CULLMODE, D3DCULL_CCW},       {D3DRS_LIGHTING, TRUE},            {D3DRS_ALPHATESTENABLE, FALSE},
-        {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},    {D3DRS_ALPHABLENDENABLE, FALSE},   {D3DRS_SRCBLEND, D3DBLEND_ONE},
-        {D3DRS_DESTBLEND, D3DBLEND_ZERO},    {D3DRS_BLENDOP, D3DBLENDOP_ADD},   {D3DRS_FOGENABLE, FALSE},
-        {D3DRS_FOGTABLEMODE, D3DFOG_NONE},   {D3DRS_SHADEMODE, D3DSHADE_GOURAUD}, {D3DRS_FOGEND, 0x3F800000},
-        {D3DRS_CLIPPING, TRUE},              {D3DRS_WRAP0, 0},
+        {D3DRS_ZENABLE, D3DZB_TRUE},
+        {D3DRS_ZWRITEENABLE, TRUE},
+        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+        {D3DRS_CULLMODE, D3DCULL_CCW},
+        {D3DRS_LIGHTING, TRUE},
+        {D3DRS_ALPHATESTENABLE, FALSE},
+        {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+        {D3DRS_ALPHABLENDENABLE, FALSE},
+        {D3DRS_SRCBLEND, D3DBLEND_ONE},
+        {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+        {D3DRS_FOGENABLE, FALSE},
+        {D3DRS_FOGTABLEMODE, D3DFOG_NONE},
+        {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+        {D3DRS_FOGEND, 0x3F800000},
+        {D3DRS_CLIPPING, TRUE},
+        {D3DRS_WRAP0, 0},
     };
     for (const Case& c : renderStates) {
         DWORD value = 0xDEADBEEF;
@@ -320,7 +331,9 @@ INSTANTIATE_TEST_SUITE_P(Profiles, D3DProfileTest,
                                            ProfileCase{"nomipmap", kPow2, kMip, 4096, true, true},
                                            ProfileCase{"nohal", kMip, 0, 4096, true, true},
                                            ProfileCase{"tiny", kMip, 0, 256, true, true}),
-                         [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ProfileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(D3DProfiles, UnknownNameChangesNothingAndCustomListsAreHonoured)
 {
@@ -438,18 +451,18 @@ TEST_F(D3DDeviceTest, CreateDeviceFaultsPerDeviceType)
     D3DStandInInjectFault("IDirect3D9::CreateDevice/HAL", D3DERR_NOTAVAILABLE, -1);
     D3DPRESENT_PARAMETERS parameters = PluginPresentParameters(kWidth, kHeight);
     IDirect3DDevice9* device = nullptr;
-    EXPECT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
-                                  &device),
-              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(
+        m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+        D3DERR_NOTAVAILABLE);
     EXPECT_EQ(device, nullptr);
-    ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
-                                  &device),
-              D3D_OK);
+    ASSERT_EQ(
+        m_d3d->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+        D3D_OK);
     EXPECT_EQ(device->Release(), 0u);
     D3DStandInInjectFault("IDirect3D9::CreateDevice", E_OUTOFMEMORY, 1);
-    EXPECT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
-                                  &device),
-              E_OUTOFMEMORY);
+    EXPECT_EQ(
+        m_d3d->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+        E_OUTOFMEMORY);
     EXPECT_EQ(device, nullptr);
 }
 
@@ -488,8 +501,8 @@ TEST(D3DCallLog, RecordsCreationWithFlattenedPresentationParameters)
     EXPECT_EQ(create.args[2], static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window)));
     EXPECT_EQ(create.args[4], 1u);
     const std::vector<uint64_t> fields(create.args.begin() + 5, create.args.begin() + 19);
-    const std::vector<uint64_t> want = {32, 16, D3DFMT_X8R8G8B8, 1, 0, 0, D3DSWAPEFFECT_COPY, 0, 1, 1, D3DFMT_D24X8,
-                                        0,  0,  0};
+    const std::vector<uint64_t> want = {32, 16, D3DFMT_X8R8G8B8, 1, 0, 0, D3DSWAPEFFECT_COPY, 0,
+                                        1,  1,  D3DFMT_D24X8,    0, 0, 0};
     EXPECT_EQ(fields, want);
     D3DStandInRecordCalls(false);
     EXPECT_EQ(device->Release(), 0u);

@@ -27,11 +27,8 @@ TEST_F(D3DDeviceTest, ViewportMustLieInTheRenderTarget)
     const D3DVIEWPORT9 empty{0, 0, 0, 0, 0.0f, 1.0f};
     EXPECT_EQ(m_device->SetViewport(&empty), D3D_OK);
     const D3DVIEWPORT9 cases[] = {
-        {8, 8, kWidth - 7, 8, 0.0f, 1.0f},
-        {0, 1, 8, kHeight, 0.0f, 1.0f},
-        {0xFFFFFFF0u, 0, 0x20, 8, 0.0f, 1.0f},
-        {0, 0, 8, 8, -0.5f, 1.0f},
-        {0, 0, 8, 8, 0.0f, 1.5f},
+        {8, 8, kWidth - 7, 8, 0.0f, 1.0f}, {0, 1, 8, kHeight, 0.0f, 1.0f}, {0xFFFFFFF0u, 0, 0x20, 8, 0.0f, 1.0f},
+        {0, 0, 8, 8, -0.5f, 1.0f},         {0, 0, 8, 8, 0.0f, 1.5f},
     };
     for (const D3DVIEWPORT9& viewport : cases) EXPECT_EQ(m_device->SetViewport(&viewport), D3DERR_INVALIDCALL);
     EXPECT_EQ(m_device->SetViewport(nullptr), D3DERR_INVALIDCALL);
@@ -53,7 +50,8 @@ TEST_F(D3DDeviceTest, ClearStaysInsideTheViewport)
         int x, y;
         bool inside;
     };
-    const Probe probes[] = {{8, 4, true}, {23, 13, true}, {7, 4, false}, {24, 13, false}, {8, 14, false}, {0, 0, false}};
+    const Probe probes[] = {{8, 4, true},    {23, 13, true}, {7, 4, false},
+                            {24, 13, false}, {8, 14, false}, {0, 0, false}};
     for (const Probe& p : probes) {
         EXPECT_EQ(color.At(p.x, p.y), p.inside ? kRed : 0u) << p.x << "," << p.y;
         EXPECT_EQ(depth.At(p.x, p.y), p.inside ? 0x400000u : 0u) << p.x << "," << p.y;
@@ -219,8 +217,8 @@ TEST_P(D3DDrawRefusalTest, RefusedAndNothingDrawn)
         ASSERT_EQ(m_device->BeginScene(), D3D_OK);
     }
     const D3DStandInPlane before = D3DStandInBackBufferPixels(m_device);
-    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.baseVertex, c.minIndex, c.numVertices,
-                                             c.startIndex, c.primCount),
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.baseVertex, c.minIndex, c.numVertices, c.startIndex,
+                                             c.primCount),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(D3DStandInBackBufferPixels(m_device).values, before.values);
     if (c.scene) {

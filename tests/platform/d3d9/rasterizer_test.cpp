@@ -19,7 +19,8 @@ namespace {
 class Target {
 public:
     Target(int width, int height, uint32_t clearColor = 0, uint32_t clearDepth = 0xFFFFFF)
-        : m_colorWords(size_t(width) * height, clearColor), m_depthWords(size_t(width) * height, clearDepth) {
+        : m_colorWords(size_t(width) * height, clearColor), m_depthWords(size_t(width) * height, clearDepth)
+    {
         m_color = PixelPlane{m_colorWords.data(), width, height, width};
         m_depth = PixelPlane{m_depthWords.data(), width, height, width};
     }
@@ -32,7 +33,8 @@ public:
 
     // One character per pixel, rows separated by '\n': '.' for `background`,
     // '#' for anything else.
-    std::string Coverage(uint32_t background = 0) const {
+    std::string Coverage(uint32_t background = 0) const
+    {
         std::string art;
         for (int y = 0; y < Height(); ++y) {
             for (int x = 0; x < Width(); ++x) art += At(x, y) == background ? '.' : '#';
@@ -42,7 +44,8 @@ public:
     }
     // How often each pixel was drawn by draws that add 0x010101 each time:
     // the digit of the blue channel, or '+' above 9.
-    std::string CountArt() const {
+    std::string CountArt() const
+    {
         std::string art;
         for (int y = 0; y < Height(); ++y) {
             for (int x = 0; x < Width(); ++x) {
@@ -59,21 +62,24 @@ private:
     PixelPlane m_color, m_depth;
 };
 
-std::string Art(std::initializer_list<const char*> rows) {
+std::string Art(std::initializer_list<const char*> rows)
+{
     std::string art;
     for (const char* row : rows) art += std::string(row) + '\n';
     return art;
 }
 
 RasterVertex V(float x, float y, uint32_t diffuse = 0xFFFFFFFF, float z = 0.5f, float rhw = 1.0f, float u = 0.0f,
-               float v = 0.0f, uint32_t specular = 0xFF000000) {
+               float v = 0.0f, uint32_t specular = 0xFF000000)
+{
     return RasterVertex{x, y, z, rhw, diffuse, specular, u, v};
 }
 
 // The states the product's device runs with: stage 0 multiplies texture and
 // diffuse colour and alpha, bilinear wrap sampling, no culling, depth test
 // less-or-equal with writing, no blending, no fog.
-RasterState ProductState(const Target& target) {
+RasterState ProductState(const Target& target)
+{
     RasterState s;
     s.viewportWidth = target.Width();
     s.viewportHeight = target.Height();
@@ -85,7 +91,8 @@ RasterState ProductState(const Target& target) {
 }
 
 // Additive counting: every draw adds its diffuse colour 0x010101.
-RasterState CountingState(const Target& target) {
+RasterState CountingState(const Target& target)
+{
     RasterState s = ProductState(target);
     s.zEnable = D3DZB_FALSE;
     s.alphaBlendEnable = 1;
@@ -96,37 +103,44 @@ constexpr uint32_t kCountColor = 0xFF010101;
 
 // Two triangles covering the rectangle, split along one diagonal or the other.
 std::vector<RasterVertex> Quad(float x0, float y0, float x1, float y1, bool otherDiagonal,
-                               uint32_t diffuse = kCountColor, float z = 0.5f, float rhw = 1.0f) {
+                               uint32_t diffuse = kCountColor, float z = 0.5f, float rhw = 1.0f)
+{
     RasterVertex a = V(x0, y0, diffuse, z, rhw, 0, 0), b = V(x1, y0, diffuse, z, rhw, 1, 0);
     RasterVertex c = V(x1, y1, diffuse, z, rhw, 1, 1), d = V(x0, y1, diffuse, z, rhw, 0, 1);
     if (otherDiagonal) return {a, b, d, b, c, d};
     return {a, b, c, a, c, d};
 }
 
-uint64_t Draw(Target& target, const RasterState& state, const std::vector<RasterVertex>& vertices) {
+uint64_t Draw(Target& target, const RasterState& state, const std::vector<RasterVertex>& vertices)
+{
     return DrawTriangleList(state, target.Color(), target.Depth(), vertices.data(), int(vertices.size() / 3));
 }
 
 // --- Coverage and the fill rule ---------------------------------------------
 
-TEST(TriangleCoverage, HalfOpenTriangleFollowsTopLeftRule) {
+TEST(TriangleCoverage, HalfOpenTriangleFollowsTopLeftRule)
+{
     Target target(8, 8);
     Draw(target, CountingState(target), {V(0, 0, kCountColor), V(8, 0, kCountColor), V(0, 8, kCountColor)});
     // Top and left edges keep the centres on them; the hypotenuse (a right
     // edge) drops them.
-    EXPECT_EQ(target.CountArt(), Art({"11111111", "11111110", "11111100", "11111000", "11110000", "11100000",
-                                      "11000000", "10000000"}));
+    EXPECT_EQ(target.CountArt(),
+              Art({"11111111", "11111110", "11111100", "11111000", "11110000", "11100000", "11000000", "10000000"}));
 }
 
-TEST(TriangleCoverage, TopLeftBiasPerEdgeDirection) {
+TEST(TriangleCoverage, TopLeftBiasPerEdgeDirection)
+{
     // Edges of a triangle wound clockwise on screen (y down).
     struct Case {
         const char* name;
         int64_t dx, dy, want;
     } cases[] = {
-        {"top: horizontal, going right", 16, 0, 0},  {"bottom: horizontal, going left", -16, 0, -1},
-        {"left: going up", 5, -16, 0},                {"left: vertical, going up", 0, -16, 0},
-        {"right: going down", -5, 16, -1},            {"right: vertical, going down", 0, 16, -1},
+        {"top: horizontal, going right", 16, 0, 0},
+        {"bottom: horizontal, going left", -16, 0, -1},
+        {"left: going up", 5, -16, 0},
+        {"left: vertical, going up", 0, -16, 0},
+        {"right: going down", -5, 16, -1},
+        {"right: vertical, going down", 0, 16, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(TopLeftBias(c.dx, c.dy), c.want) << c.name;
     EXPECT_EQ(SnapToFixed(1.03125f), 17);  // 1 + 1/32 rounds to 1 + 1/16
@@ -139,16 +153,45 @@ struct QuadCase {
     const char* rows;  // expected count art, rows of 8 concatenated
 };
 
-TEST(TriangleCoverage, QuadSplitEitherWayCoversEachPixelOnce) {
+TEST(TriangleCoverage, QuadSplitEitherWayCoversEachPixelOnce)
+{
     const QuadCase cases[] = {
         {"integer corners", 1, 1, 6, 5,
-         "00000000" "01111100" "01111100" "01111100" "01111100" "00000000" "00000000" "00000000"},
+         "00000000"
+         "01111100"
+         "01111100"
+         "01111100"
+         "01111100"
+         "00000000"
+         "00000000"
+         "00000000"},
         {"half-pixel corners", 0.5f, 0.5f, 4.5f, 2.5f,
-         "00000000" "01111000" "01111000" "00000000" "00000000" "00000000" "00000000" "00000000"},
+         "00000000"
+         "01111000"
+         "01111000"
+         "00000000"
+         "00000000"
+         "00000000"
+         "00000000"
+         "00000000"},
         {"fractional corners", 0.3f, 1.7f, 7.9f, 3.2f,
-         "00000000" "00000000" "01111111" "01111111" "00000000" "00000000" "00000000" "00000000"},
+         "00000000"
+         "00000000"
+         "01111111"
+         "01111111"
+         "00000000"
+         "00000000"
+         "00000000"
+         "00000000"},
         {"whole plane and beyond", -3, -3, 11, 11,
-         "11111111" "11111111" "11111111" "11111111" "11111111" "11111111" "11111111" "11111111"},
+         "11111111"
+         "11111111"
+         "11111111"
+         "11111111"
+         "11111111"
+         "11111111"
+         "11111111"
+         "11111111"},
     };
     for (const QuadCase& c : cases) {
         for (bool otherDiagonal : {false, true}) {
@@ -162,7 +205,8 @@ TEST(TriangleCoverage, QuadSplitEitherWayCoversEachPixelOnce) {
     }
 }
 
-TEST(TriangleCoverage, FanAroundSharedVertexHasNoGapsOrOverlaps) {
+TEST(TriangleCoverage, FanAroundSharedVertexHasNoGapsOrOverlaps)
+{
     // Six triangles around an off-grid centre tile the 8x8 plane.
     Target target(8, 8);
     const float cx = 3.3f, cy = 4.6f;
@@ -176,11 +220,12 @@ TEST(TriangleCoverage, FanAroundSharedVertexHasNoGapsOrOverlaps) {
         vertices.push_back(V(q[0], q[1], kCountColor));
     }
     Draw(target, CountingState(target), vertices);
-    EXPECT_EQ(target.CountArt(), Art({"11111111", "11111111", "11111111", "11111111", "11111111", "11111111",
-                                      "11111111", "11111111"}));
+    EXPECT_EQ(target.CountArt(),
+              Art({"11111111", "11111111", "11111111", "11111111", "11111111", "11111111", "11111111", "11111111"}));
 }
 
-TEST(TriangleCoverage, HugeQuadBeyondGuardBandCoversEachPixelOnce) {
+TEST(TriangleCoverage, HugeQuadBeyondGuardBandCoversEachPixelOnce)
+{
     for (bool otherDiagonal : {false, true}) {
         Target target(8, 8);
         Draw(target, CountingState(target), Quad(-1e6f, -3e5f, 2e6f, 7e5f, otherDiagonal));
@@ -189,17 +234,19 @@ TEST(TriangleCoverage, HugeQuadBeyondGuardBandCoversEachPixelOnce) {
     }
 }
 
-TEST(TriangleCoverage, TriangleWithLargestFloatsKeepsItsNearEdge) {
+TEST(TriangleCoverage, TriangleWithLargestFloatsKeepsItsNearEdge)
+{
     // Corners at +-3e38 and an edge along y = 4.5 through the plane: the cut
     // to the guard band must not move that edge.
     Target target(8, 8);
-    Draw(target, CountingState(target), {V(-3e38f, 4.5f, kCountColor), V(3e38f, 4.5f, kCountColor),
-                                         V(0.0f, -3e38f, kCountColor)});
-    EXPECT_EQ(target.CountArt(), Art({"11111111", "11111111", "11111111", "11111111", "11111111", "00000000",
-                                      "00000000", "00000000"}));
+    Draw(target, CountingState(target),
+         {V(-3e38f, 4.5f, kCountColor), V(3e38f, 4.5f, kCountColor), V(0.0f, -3e38f, kCountColor)});
+    EXPECT_EQ(target.CountArt(),
+              Art({"11111111", "11111111", "11111111", "11111111", "11111111", "00000000", "00000000", "00000000"}));
 }
 
-TEST(TriangleCoverage, HugeQuadIsCutAndFannedWithoutSeams) {
+TEST(TriangleCoverage, HugeQuadIsCutAndFannedWithoutSeams)
+{
     for (bool otherDiagonal : {false, true}) {
         Target target(8, 8);
         Draw(target, CountingState(target), Quad(-3e38f, -3e38f, 3e38f, 3e38f, otherDiagonal));
@@ -208,7 +255,8 @@ TEST(TriangleCoverage, HugeQuadIsCutAndFannedWithoutSeams) {
     }
 }
 
-TEST(TriangleCoverage, CullModesDropOneWinding) {
+TEST(TriangleCoverage, CullModesDropOneWinding)
+{
     // On screen (y down) a, b, c runs clockwise.
     const std::vector<RasterVertex> clockwise = {V(0, 0), V(8, 0), V(0, 8)};
     const std::vector<RasterVertex> counterClockwise = {V(0, 0), V(0, 8), V(8, 0)};
@@ -226,29 +274,31 @@ TEST(TriangleCoverage, CullModesDropOneWinding) {
     }
 }
 
-TEST(TriangleCoverage, ViewportAndPlaneClipTheWrites) {
+TEST(TriangleCoverage, ViewportAndPlaneClipTheWrites)
+{
     Target target(8, 8);
     RasterState state = CountingState(target);
     state.viewportX = 2, state.viewportY = 3, state.viewportWidth = 4, state.viewportHeight = 40;
     const uint64_t written = Draw(target, state, Quad(-5, -5, 20, 20, false));
     EXPECT_EQ(written, 4u * 5u);
-    EXPECT_EQ(target.CountArt(), Art({"00000000", "00000000", "00000000", "00111100", "00111100", "00111100",
-                                      "00111100", "00111100"}));
+    EXPECT_EQ(target.CountArt(),
+              Art({"00000000", "00000000", "00000000", "00111100", "00111100", "00111100", "00111100", "00111100"}));
 }
 
-TEST(TriangleCoverage, DegenerateAndNonFiniteTrianglesDrawNothing) {
+TEST(TriangleCoverage, DegenerateAndNonFiniteTrianglesDrawNothing)
+{
     Target target(8, 8);
     const float nan = std::nanf("");
-    const std::vector<RasterVertex> vertices = {V(1, 1), V(5, 5), V(3, 3),           // collinear
-                                                V(nan, 0), V(8, 0), V(0, 8),        // NaN position
-                                                V(0, 0), V(INFINITY, 0), V(0, 8)};  // infinite position
+    const std::vector<RasterVertex> vertices = {V(1, 1),   V(5, 5),        V(3, 3),   // collinear
+                                                V(nan, 0), V(8, 0),        V(0, 8),   // NaN position
+                                                V(0, 0),   V(INFINITY, 0), V(0, 8)};  // infinite position
     EXPECT_EQ(Draw(target, ProductState(target), vertices), 0u);
-    EXPECT_EQ(target.Coverage(), Art({"........", "........", "........", "........", "........", "........",
-                                      "........", "........"}));
+    EXPECT_EQ(target.Coverage(),
+              Art({"........", "........", "........", "........", "........", "........", "........", "........"}));
 }
 
-
-TEST(TriangleCoverage, WildGeometryStaysInsideViewportAndPitch) {
+TEST(TriangleCoverage, WildGeometryStaysInsideViewportAndPitch)
+{
     // A 12x10 plane inside a 20-word pitch, viewport (2, 1, 8, 7): random
     // triangles and strips from tiny to enormous, with NaN and infinities,
     // must never touch a word outside the viewport.
@@ -301,7 +351,8 @@ struct TestTexture {
     std::vector<TextureLevelView> levels;
     TextureView view;
 
-    TestTexture(D3DFORMAT format, int width, int height, int bytesPerPixel, int levelCount = 1) {
+    TestTexture(D3DFORMAT format, int width, int height, int bytesPerPixel, int levelCount = 1)
+    {
         for (int i = 0; i < levelCount; ++i) {
             const int w = std::max(width >> i, 1), h = std::max(height >> i, 1);
             levelBytes.emplace_back(size_t(w) * h * bytesPerPixel, 0);
@@ -309,24 +360,28 @@ struct TestTexture {
         }
         view = TextureView{format, levelCount, levels.data()};
     }
-    void Set32(int level, int x, int y, uint32_t value) {
+    void Set32(int level, int x, int y, uint32_t value)
+    {
         uint8_t* p = levelBytes[level].data() + size_t(y) * levels[level].pitchBytes + 4 * size_t(x);
         for (int i = 0; i < 4; ++i) p[i] = uint8_t(value >> (8 * i));
     }
-    void Fill32(int level, uint32_t value) {
+    void Fill32(int level, uint32_t value)
+    {
         for (int y = 0; y < levels[level].height; ++y)
             for (int x = 0; x < levels[level].width; ++x) Set32(level, x, y, value);
     }
 };
 
-TEST(Interpolation, UntexturedDrawShowsDiffuseColour) {
+TEST(Interpolation, UntexturedDrawShowsDiffuseColour)
+{
     Target target(8, 8);
     RasterState state = ProductState(target);  // stage 0 reads the texture, none is bound
     Draw(target, state, Quad(0, 0, 8, 8, false, 0x80336699));
     EXPECT_EQ(target.At(3, 3), 0x00336699u);
 }
 
-TEST(Interpolation, GouraudBlendsAndFlatTakesFirstVertex) {
+TEST(Interpolation, GouraudBlendsAndFlatTakesFirstVertex)
+{
     // A horizontal ramp from black at x = 0 to red at x = 8.
     const std::vector<RasterVertex> ramp = {V(0, 0, 0xFF000000), V(8, 0, 0xFFFF0000), V(8, 8, 0xFFFF0000),
                                             V(0, 0, 0xFF000000), V(8, 8, 0xFFFF0000), V(0, 8, 0xFF000000)};
@@ -343,7 +398,8 @@ TEST(Interpolation, GouraudBlendsAndFlatTakesFirstVertex) {
     EXPECT_EQ(flat.At(7, 1), 0u);  // first vertex of the first triangle: black
 }
 
-TEST(Interpolation, TextureCoordinatesArePerspectiveCorrect) {
+TEST(Interpolation, TextureCoordinatesArePerspectiveCorrect)
+{
     // An 8x1 texture whose texel i has red 30 * i, sampled by point on a quad
     // whose right side is four times as far (rhw 1 to 0.25).
     TestTexture texture(D3DFMT_A8R8G8B8, 8, 1, 4);
@@ -370,7 +426,8 @@ TEST(Interpolation, TextureCoordinatesArePerspectiveCorrect) {
     EXPECT_GT(differsFromAffine, 3);
 }
 
-TEST(Interpolation, ProjectedQuadLooksTheSameSplitEitherWay) {
+TEST(Interpolation, ProjectedQuadLooksTheSameSplitEitherWay)
+{
     // A floor seen in perspective (screen position = projection of a plane):
     // with perspective-correct interpolation both diagonal splits give the
     // same image; affine interpolation would bend the texture along the cut.
@@ -403,7 +460,8 @@ TEST(Interpolation, ProjectedQuadLooksTheSameSplitEitherWay) {
     EXPECT_GT(compared, 300);
 }
 
-TEST(Interpolation, DepthIsLinearInScreenSpace) {
+TEST(Interpolation, DepthIsLinearInScreenSpace)
+{
     Target target(16, 2);
     RasterState state = ProductState(target);
     state.zFunc = D3DCMP_ALWAYS;
@@ -416,27 +474,70 @@ TEST(Interpolation, DepthIsLinearInScreenSpace) {
     }
 }
 
-TEST(TextureStage, OperationsAndArguments) {
+TEST(TextureStage, OperationsAndArguments)
+{
     const Rgba diffuse{200, 100, 50, 128}, specular{10, 20, 30, 255}, texel{255, 128, 0, 64};
     struct Case {
         const char* name;
         uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
         Rgba want;
     } cases[] = {
-        {"product: modulate current by texture", D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_MODULATE,
-         D3DTA_DIFFUSE, D3DTA_TEXTURE, {200, 50, 0, 32}},
-        {"select texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
-         D3DTA_DIFFUSE, {255, 128, 0, 64}},
-        {"select diffuse as arg 2", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2,
-         D3DTA_TEXTURE, D3DTA_DIFFUSE, {200, 100, 50, 128}},
-        {"disable passes diffuse", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
-         D3DTA_TEXTURE, {200, 100, 50, 128}},
-        {"add saturates", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+        {"product: modulate current by texture",
+         D3DTOP_MODULATE,
+         D3DTA_CURRENT,
+         D3DTA_TEXTURE,
+         D3DTOP_MODULATE,
+         D3DTA_DIFFUSE,
+         D3DTA_TEXTURE,
+         {200, 50, 0, 32}},
+        {"select texture",
+         D3DTOP_SELECTARG1,
+         D3DTA_TEXTURE,
+         D3DTA_DIFFUSE,
+         D3DTOP_SELECTARG1,
+         D3DTA_TEXTURE,
+         D3DTA_DIFFUSE,
+         {255, 128, 0, 64}},
+        {"select diffuse as arg 2",
+         D3DTOP_SELECTARG2,
+         D3DTA_TEXTURE,
+         D3DTA_DIFFUSE,
+         D3DTOP_SELECTARG2,
+         D3DTA_TEXTURE,
+         D3DTA_DIFFUSE,
+         {200, 100, 50, 128}},
+        {"disable passes diffuse",
+         D3DTOP_DISABLE,
+         D3DTA_TEXTURE,
+         D3DTA_TEXTURE,
+         D3DTOP_SELECTARG1,
+         D3DTA_TEXTURE,
+         D3DTA_TEXTURE,
+         {200, 100, 50, 128}},
+        {"add saturates",
+         D3DTOP_ADD,
+         D3DTA_TEXTURE,
+         D3DTA_DIFFUSE,
+         D3DTOP_ADD,
+         D3DTA_TEXTURE,
+         D3DTA_DIFFUSE,
          {255, 228, 50, 192}},
-        {"complement and alpha replicate", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE,
-         D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE, {0, 127, 255, 128}},
-        {"specular argument", D3DTOP_SELECTARG1, D3DTA_SPECULAR, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
-         D3DTA_DIFFUSE, {10, 20, 30, 128}},
+        {"complement and alpha replicate",
+         D3DTOP_SELECTARG1,
+         D3DTA_TEXTURE | D3DTA_COMPLEMENT,
+         D3DTA_DIFFUSE,
+         D3DTOP_SELECTARG1,
+         D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE,
+         D3DTA_DIFFUSE,
+         {0, 127, 255, 128}},
+        {"specular argument",
+         D3DTOP_SELECTARG1,
+         D3DTA_SPECULAR,
+         D3DTA_DIFFUSE,
+         D3DTOP_SELECTARG1,
+         D3DTA_DIFFUSE,
+         D3DTA_DIFFUSE,
+         {10, 20, 30, 128}},
     };
     TestTexture texture(D3DFMT_A8R8G8B8, 1, 1, 4);
     for (const Case& c : cases) {
@@ -455,7 +556,8 @@ TEST(TextureStage, OperationsAndArguments) {
     }
 }
 
-TEST(TextureStage, DrawnPixelMatchesTheGenericCombiner) {
+TEST(TextureStage, DrawnPixelMatchesTheGenericCombiner)
+{
     // The draw path reduces common stage settings once per draw; the pixel it
     // writes must equal what the generic combiner makes of the same inputs.
     const uint32_t kTexel = 0x40FF8020, kDiffuse = 0xC0336699;
@@ -490,7 +592,8 @@ TEST(TextureStage, DrawnPixelMatchesTheGenericCombiner) {
     }
 }
 
-TEST(TextureStage, ModulatesBilinearTextureByDiffuse) {
+TEST(TextureStage, ModulatesBilinearTextureByDiffuse)
+{
     TestTexture texture(D3DFMT_A8R8G8B8, 4, 4, 4);
     texture.Fill32(0, 0xFF804020);
     Target target(8, 8);
@@ -500,7 +603,8 @@ TEST(TextureStage, ModulatesBilinearTextureByDiffuse) {
     EXPECT_EQ(target.At(5, 2), 0x00402010u);
 }
 
-TEST(TextureStage, SpecularAddSaturates) {
+TEST(TextureStage, SpecularAddSaturates)
+{
     Target target(4, 4);
     RasterState state = ProductState(target);
     state.specularEnable = 1;
@@ -510,7 +614,8 @@ TEST(TextureStage, SpecularAddSaturates) {
     EXPECT_EQ(target.At(1, 1), 0x00FF5088u);
 }
 
-TEST(TextureStage, MipLevelFollowsScreenFootprint) {
+TEST(TextureStage, MipLevelFollowsScreenFootprint)
+{
     // 32x32 red, 16x16 green, 8x8 blue: mapped onto 8x8 pixels, four texels
     // fall on a pixel, which selects level 2.
     TestTexture texture(D3DFMT_A8R8G8B8, 32, 32, 4, 3);
@@ -521,8 +626,11 @@ TEST(TextureStage, MipLevelFollowsScreenFootprint) {
         uint32_t mipFilter;
         float size;
         uint32_t want;
-    } cases[] = {{D3DTEXF_NONE, 8, 0xFF0000}, {D3DTEXF_POINT, 8, 0x0000FF}, {D3DTEXF_POINT, 16, 0x00FF00},
-                 {D3DTEXF_LINEAR, 32, 0xFF0000}, {D3DTEXF_LINEAR, 2, 0x0000FF}};
+    } cases[] = {{D3DTEXF_NONE, 8, 0xFF0000},
+                 {D3DTEXF_POINT, 8, 0x0000FF},
+                 {D3DTEXF_POINT, 16, 0x00FF00},
+                 {D3DTEXF_LINEAR, 32, 0xFF0000},
+                 {D3DTEXF_LINEAR, 2, 0x0000FF}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mip filter " << c.mipFilter << ", size " << c.size);
         Target target(32, 32);
@@ -536,7 +644,8 @@ TEST(TextureStage, MipLevelFollowsScreenFootprint) {
 
 // --- Blending ---------------------------------------------------------------
 
-TEST(Blending, OperationsAndFactors) {
+TEST(Blending, OperationsAndFactors)
+{
     // Source (200, 100, 0) with alpha 128 over destination (100, 100, 100).
     struct Case {
         uint32_t op, src, dest, want;
@@ -567,7 +676,8 @@ TEST(Blending, OperationsAndFactors) {
 
 // --- Fog --------------------------------------------------------------------
 
-TEST(Fog, TableAndVertexFogFactors) {
+TEST(Fog, TableAndVertexFogFactors)
+{
     // White geometry, blue fog; w = 1 / rhw is the eye distance.
     struct Case {
         const char* name;
@@ -602,7 +712,8 @@ TEST(Fog, TableAndVertexFogFactors) {
     }
 }
 
-TEST(Fog, DisabledFogIgnoresDistance) {
+TEST(Fog, DisabledFogIgnoresDistance)
+{
     Target target(4, 4);
     RasterState state = ProductState(target);
     state.fogTableMode = D3DFOG_LINEAR, state.fogColor = 0xFF0000FF, state.fogStart = 0, state.fogEnd = 1;
@@ -612,7 +723,8 @@ TEST(Fog, DisabledFogIgnoresDistance) {
 
 // --- Alpha and depth tests --------------------------------------------------
 
-TEST(AlphaTest, GreaterEqualOneDropsTransparentPixelsWithoutDepth) {
+TEST(AlphaTest, GreaterEqualOneDropsTransparentPixelsWithoutDepth)
+{
     struct Case {
         uint32_t alpha;
         bool written;
@@ -632,14 +744,15 @@ TEST(AlphaTest, GreaterEqualOneDropsTransparentPixelsWithoutDepth) {
     }
 }
 
-TEST(DepthTest, CompareFunctions) {
+TEST(DepthTest, CompareFunctions)
+{
     struct Case {
         uint32_t func;
         bool less, equal, greater;
     } cases[] = {
-        {D3DCMP_NEVER, false, false, false},     {D3DCMP_LESS, true, false, false},
-        {D3DCMP_EQUAL, false, true, false},      {D3DCMP_LESSEQUAL, true, true, false},
-        {D3DCMP_GREATER, false, false, true},    {D3DCMP_NOTEQUAL, true, false, true},
+        {D3DCMP_NEVER, false, false, false},      {D3DCMP_LESS, true, false, false},
+        {D3DCMP_EQUAL, false, true, false},       {D3DCMP_LESSEQUAL, true, true, false},
+        {D3DCMP_GREATER, false, false, true},     {D3DCMP_NOTEQUAL, true, false, true},
         {D3DCMP_GREATEREQUAL, false, true, true}, {D3DCMP_ALWAYS, true, true, true},
     };
     for (const Case& c : cases) {
@@ -650,7 +763,8 @@ TEST(DepthTest, CompareFunctions) {
     }
 }
 
-TEST(DepthTest, LessEqualWithAndWithoutDepthWrites) {
+TEST(DepthTest, LessEqualWithAndWithoutDepthWrites)
+{
     for (bool zWrite : {true, false}) {
         SCOPED_TRACE(zWrite ? "depth writing" : "no depth writing");
         Target target(4, 4);
@@ -667,7 +781,8 @@ TEST(DepthTest, LessEqualWithAndWithoutDepthWrites) {
     }
 }
 
-TEST(DepthTest, DepthIsClampedToUnitRange) {
+TEST(DepthTest, DepthIsClampedToUnitRange)
+{
     EXPECT_EQ(DepthToD24(-0.5f), 0u);
     EXPECT_EQ(DepthToD24(0.0f), 0u);
     EXPECT_EQ(DepthToD24(1.0f), 0xFFFFFFu);
@@ -679,7 +794,8 @@ TEST(DepthTest, DepthIsClampedToUnitRange) {
     EXPECT_EQ(Draw(target, ProductState(target), Quad(0, 0, 4, 4, false, 0xFFFFFFFF, 3.0f)), 16u);
 }
 
-TEST(DepthTest, DisabledDepthNeitherTestsNorWrites) {
+TEST(DepthTest, DisabledDepthNeitherTestsNorWrites)
+{
     Target target(4, 4, 0, 0);  // depth 0: everything would fail LESSEQUAL
     RasterState state = ProductState(target);
     state.zEnable = D3DZB_FALSE;
@@ -687,16 +803,17 @@ TEST(DepthTest, DisabledDepthNeitherTestsNorWrites) {
     EXPECT_EQ(target.DepthAt(0, 0), 0u);
 }
 
-
 // --- Line strips ------------------------------------------------------------
 
-std::vector<RasterVertex> Strip(std::initializer_list<std::pair<float, float>> points) {
+std::vector<RasterVertex> Strip(std::initializer_list<std::pair<float, float>> points)
+{
     std::vector<RasterVertex> vertices;
     for (const auto& p : points) vertices.push_back(V(p.first, p.second, kCountColor));
     return vertices;
 }
 
-TEST(LineStrip, CoversEachPixelOnceWithTheLastIncluded) {
+TEST(LineStrip, CoversEachPixelOnceWithTheLastIncluded)
+{
     struct Case {
         const char* name;
         std::vector<RasterVertex> strip;
@@ -718,13 +835,13 @@ TEST(LineStrip, CoversEachPixelOnceWithTheLastIncluded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Target target(8, 8);
-        DrawLineStrip(CountingState(target), target.Color(), target.Depth(), c.strip.data(),
-                      int(c.strip.size()) - 1);
+        DrawLineStrip(CountingState(target), target.Color(), target.Depth(), c.strip.data(), int(c.strip.size()) - 1);
         EXPECT_EQ(target.CountArt(), c.want);
     }
 }
 
-TEST(LineStrip, UsesDepthTestFogAndColourInterpolation) {
+TEST(LineStrip, UsesDepthTestFogAndColourInterpolation)
+{
     Target target(8, 1);
     RasterState state = ProductState(target);
     // A nearer quad covers the right half.
@@ -744,7 +861,8 @@ TEST(LineStrip, UsesDepthTestFogAndColourInterpolation) {
 
 // --- StretchCopy ------------------------------------------------------------
 
-TEST(StretchCopy, ScalesByNearestSampling) {
+TEST(StretchCopy, ScalesByNearestSampling)
+{
     Target small(4, 4), large(8, 8);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) small.Color().pixels[y * 4 + x] = uint32_t(10 * y + x);
@@ -761,7 +879,8 @@ TEST(StretchCopy, ScalesByNearestSampling) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(half.At(x, y), uint32_t(10 * (2 * y + 1) + 2 * x + 1)) << x << "," << y;
 }
 
-TEST(StretchCopy, ClipsBothRectanglesWithoutDistortion) {
+TEST(StretchCopy, ClipsBothRectanglesWithoutDistortion)
+{
     Target from(4, 4), to(4, 4, 0xDEAD);
     for (int i = 0; i < 16; ++i) from.Color().pixels[i] = uint32_t(i + 1);
     // The destination hangs over the left and bottom; the source over the right.
@@ -783,11 +902,13 @@ TEST(StretchCopy, ClipsBothRectanglesWithoutDistortion) {
 
 // --- Texel decoders and sampling ----------------------------------------------
 
-TextureLevelView LevelOf(const std::vector<uint8_t>& bytes, int width, int height, int pitch) {
+TextureLevelView LevelOf(const std::vector<uint8_t>& bytes, int width, int height, int pitch)
+{
     return TextureLevelView{bytes.data(), width, height, pitch};
 }
 
-TEST(TexelDecode, OneTexelPerFormat) {
+TEST(TexelDecode, OneTexelPerFormat)
+{
     struct Case {
         const char* name;
         D3DFORMAT format;
@@ -824,8 +945,7 @@ TEST(TexelDecode, OneTexelPerFormat) {
         {"A16B16G16R16F", D3DFMT_A16B16G16R16F, {0, 0x3C, 0, 0xBC, 0, 0x38, 0, 0x3C}, 0xFFFF0080},
         {"R32F above one", D3DFMT_R32F, {0x00, 0x00, 0x00, 0x40}, 0xFFFFFFFF},
         {"G32R32F", D3DFMT_G32R32F, {0, 0, 0, 0, 0, 0, 0x80, 0x3F}, 0xFF00FFFF},
-        {"A32B32G32R32F", D3DFMT_A32B32G32R32F, {0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0, 0, 0, 0},
-         0x00FF0080},
+        {"A32B32G32R32F", D3DFMT_A32B32G32R32F, {0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0, 0, 0, 0}, 0x00FF0080},
         {"P8 without palette", D3DFMT_P8, {0x07}, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
@@ -836,23 +956,24 @@ TEST(TexelDecode, OneTexelPerFormat) {
     }
 }
 
-TEST(TexelDecode, R5G6B5AllValuesWidenByBitReplication) {
+TEST(TexelDecode, R5G6B5AllValuesWidenByBitReplication)
+{
     for (uint32_t value = 0; value < 65536; ++value) {
         const std::vector<uint8_t> bytes = {uint8_t(value), uint8_t(value >> 8)};
         const uint32_t texel = DecodeTexel(D3DFMT_R5G6B5, LevelOf(bytes, 1, 1, 2), 0, 0);
         const uint32_t r5 = value >> 11, g6 = (value >> 5) & 63, b5 = value & 31;
-        const uint32_t want = 0xFF000000u | (((r5 << 3) | (r5 >> 2)) << 16) | (((g6 << 2) | (g6 >> 4)) << 8) |
-                              ((b5 << 3) | (b5 >> 2));
+        const uint32_t want =
+            0xFF000000u | (((r5 << 3) | (r5 >> 2)) << 16) | (((g6 << 2) | (g6 >> 4)) << 8) | ((b5 << 3) | (b5 >> 2));
         ASSERT_EQ(texel, want) << "value " << value;
     }
 }
 
-TEST(TexelDecode, Dxt1BothColourModes) {
+TEST(TexelDecode, Dxt1BothColourModes)
+{
     // Two blocks side by side. Left: c0 red > c1 blue, four opaque colours.
     // Right: c0 blue <= c1 red, three colours and transparent black. The top
     // row of each block uses indices 0, 1, 2, 3.
-    const std::vector<uint8_t> bytes = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0,
-                                        0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0};
+    const std::vector<uint8_t> bytes = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0, 0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0};
     const TextureLevelView level = LevelOf(bytes, 8, 4, 16);
     const uint32_t want[8] = {0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA,
                               0xFF0000FF, 0xFFFF0000, 0xFF7F007F, 0x00000000};
@@ -860,7 +981,8 @@ TEST(TexelDecode, Dxt1BothColourModes) {
     EXPECT_EQ(DecodeTexel(D3DFMT_DXT1, level, 3, 3), 0xFFFF0000u);  // index 0 below
 }
 
-TEST(TexelDecode, Dxt3AndDxt5Alpha) {
+TEST(TexelDecode, Dxt3AndDxt5Alpha)
+{
     // Colour block: c0 white, c1 black, all indices 0 (white); always four colours.
     const uint8_t colour[8] = {0xFF, 0xFF, 0x00, 0x00, 0, 0, 0, 0};
     std::vector<uint8_t> dxt3 = {0x5F, 0, 0, 0, 0, 0, 0, 0};
@@ -886,7 +1008,8 @@ TEST(TexelDecode, Dxt3AndDxt5Alpha) {
     }
 }
 
-TEST(TexelDecode, HalfFloats) {
+TEST(TexelDecode, HalfFloats)
+{
     EXPECT_EQ(HalfToFloat(0x0000), 0.0f);
     EXPECT_EQ(HalfToFloat(0x3C00), 1.0f);
     EXPECT_EQ(HalfToFloat(0xC000), -2.0f);
@@ -896,7 +1019,8 @@ TEST(TexelDecode, HalfFloats) {
     EXPECT_TRUE(std::isnan(HalfToFloat(0x7E00)));
 }
 
-TEST(TextureSampling, UnsupportedFormatSamplesMagenta) {
+TEST(TextureSampling, UnsupportedFormatSamplesMagenta)
+{
     const std::vector<uint8_t> bytes(4, 0);
     const TextureLevelView level = LevelOf(bytes, 1, 1, 4);
     const TextureView view{D3DFMT_V16U16, 1, &level};
@@ -907,7 +1031,8 @@ TEST(TextureSampling, UnsupportedFormatSamplesMagenta) {
     EXPECT_EQ(DecodeTexel(D3DFMT_V16U16, level, 0, 0), kUnsupportedTexel);
 }
 
-TEST(TextureSampling, UnsupportedFormatWarnsOncePerFormat) {
+TEST(TextureSampling, UnsupportedFormatWarnsOncePerFormat)
+{
     // Q16W16V16U16 is used by no other test, so its first warning is ours.
     const std::vector<uint8_t> bytes(8, 0);
     const TextureLevelView level = LevelOf(bytes, 1, 1, 8);
@@ -925,23 +1050,25 @@ TEST(TextureSampling, UnsupportedFormatWarnsOncePerFormat) {
     EXPECT_EQ(printed.find(code, first + code.size()), std::string::npos) << printed;
 }
 
-TEST(TextureSampling, AddressModes) {
+TEST(TextureSampling, AddressModes)
+{
     struct Case {
         uint32_t mode;
         int index, want;
     } cases[] = {
-        {D3DTADDRESS_WRAP, 3, 3},        {D3DTADDRESS_WRAP, 4, 0},        {D3DTADDRESS_WRAP, -1, 3},
-        {D3DTADDRESS_WRAP, -9, 3},       {D3DTADDRESS_CLAMP, -5, 0},      {D3DTADDRESS_CLAMP, 9, 3},
-        {D3DTADDRESS_MIRROR, 4, 3},      {D3DTADDRESS_MIRROR, 7, 0},      {D3DTADDRESS_MIRROR, 8, 0},
-        {D3DTADDRESS_MIRROR, -1, 0},     {D3DTADDRESS_MIRROR, -5, 3},     {D3DTADDRESS_BORDER, 4, -1},
-        {D3DTADDRESS_BORDER, 2, 2},      {D3DTADDRESS_MIRRORONCE, -2, 1}, {D3DTADDRESS_MIRRORONCE, 6, 3},
+        {D3DTADDRESS_WRAP, 3, 3},    {D3DTADDRESS_WRAP, 4, 0},        {D3DTADDRESS_WRAP, -1, 3},
+        {D3DTADDRESS_WRAP, -9, 3},   {D3DTADDRESS_CLAMP, -5, 0},      {D3DTADDRESS_CLAMP, 9, 3},
+        {D3DTADDRESS_MIRROR, 4, 3},  {D3DTADDRESS_MIRROR, 7, 0},      {D3DTADDRESS_MIRROR, 8, 0},
+        {D3DTADDRESS_MIRROR, -1, 0}, {D3DTADDRESS_MIRROR, -5, 3},     {D3DTADDRESS_BORDER, 4, -1},
+        {D3DTADDRESS_BORDER, 2, 2},  {D3DTADDRESS_MIRRORONCE, -2, 1}, {D3DTADDRESS_MIRRORONCE, 6, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AddressTexel(c.index, 4, c.mode), c.want) << "mode " << c.mode << ", index " << c.index;
     }
 }
 
-TEST(TextureSampling, BilinearAndPointFilters) {
+TEST(TextureSampling, BilinearAndPointFilters)
+{
     // 2x2: black, white / white, black.
     TestTexture texture(D3DFMT_X8R8G8B8, 2, 2, 4);
     texture.Set32(0, 1, 0, 0xFFFFFF);
@@ -950,8 +1077,8 @@ TEST(TextureSampling, BilinearAndPointFilters) {
     state.addressU = state.addressV = D3DTADDRESS_CLAMP;
     state.magFilter = state.minFilter = D3DTEXF_LINEAR;
     const TextureSampler linear(&texture.view, state);
-    EXPECT_EQ(linear.Sample(0.5f, 0.5f, 0.0f), 0xFF808080u);   // the four centres meet
-    EXPECT_EQ(linear.Sample(0.25f, 0.25f, 0.0f), 0xFF000000u); // a texel centre
+    EXPECT_EQ(linear.Sample(0.5f, 0.5f, 0.0f), 0xFF808080u);    // the four centres meet
+    EXPECT_EQ(linear.Sample(0.25f, 0.25f, 0.0f), 0xFF000000u);  // a texel centre
     EXPECT_EQ(linear.Sample(0.5f, 0.25f, 0.0f), 0xFF808080u);
     EXPECT_EQ(linear.Sample(0.375f, 0.25f, 0.0f), 0xFF404040u);
     state.magFilter = state.minFilter = D3DTEXF_POINT;
@@ -963,7 +1090,8 @@ TEST(TextureSampling, BilinearAndPointFilters) {
     EXPECT_NE(linear.Sample(std::nanf(""), 0.5f, 0.0f), kUnsupportedTexel);
 }
 
-TEST(TextureSampling, InvalidViewsSampleMagenta) {
+TEST(TextureSampling, InvalidViewsSampleMagenta)
+{
     const TextureLevelView empty{nullptr, 4, 4, 16};
     const TextureView views[] = {{D3DFMT_A8R8G8B8, 0, nullptr}, {D3DFMT_A8R8G8B8, 1, &empty}};
     RasterState state;

@@ -43,21 +43,20 @@ TEST_P(D3DLayoutTest, PitchAndLevelSize)
     EXPECT_EQ(texture->Release(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, D3DLayoutTest,
-    ::testing::Values(LayoutCase{"A8R8G8B8", D3DFMT_A8R8G8B8, 5, 3, 0, 5, 3, 20},
-                      LayoutCase{"R8G8B8_padded", D3DFMT_R8G8B8, 3, 2, 0, 3, 2, 12},
-                      LayoutCase{"L8_padded", D3DFMT_L8, 5, 5, 0, 5, 5, 8},
-                      LayoutCase{"R5G6B5_level2", D3DFMT_R5G6B5, 16, 8, 2, 4, 2, 8},
-                      LayoutCase{"A16B16G16R16", D3DFMT_A16B16G16R16, 3, 1, 0, 3, 1, 24},
-                      LayoutCase{"A32B32G32R32F_last", D3DFMT_A32B32G32R32F, 8, 2, 3, 1, 1, 16},
-                      LayoutCase{"DXT1", D3DFMT_DXT1, 16, 8, 0, 16, 8, 32},
-                      LayoutCase{"DXT1_level2_one_block", D3DFMT_DXT1, 16, 8, 2, 4, 2, 8},
-                      LayoutCase{"DXT1_level4_1x1", D3DFMT_DXT1, 16, 8, 4, 1, 1, 8},
-                      LayoutCase{"DXT5", D3DFMT_DXT5, 8, 8, 0, 8, 8, 32},
-                      LayoutCase{"YUY2_odd_width", D3DFMT_YUY2, 5, 2, 0, 5, 2, 12},
-                      LayoutCase{"UYVY", D3DFMT_UYVY, 4, 4, 0, 4, 4, 8}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, D3DLayoutTest,
+                         ::testing::Values(LayoutCase{"A8R8G8B8", D3DFMT_A8R8G8B8, 5, 3, 0, 5, 3, 20},
+                                           LayoutCase{"R8G8B8_padded", D3DFMT_R8G8B8, 3, 2, 0, 3, 2, 12},
+                                           LayoutCase{"L8_padded", D3DFMT_L8, 5, 5, 0, 5, 5, 8},
+                                           LayoutCase{"R5G6B5_level2", D3DFMT_R5G6B5, 16, 8, 2, 4, 2, 8},
+                                           LayoutCase{"A16B16G16R16", D3DFMT_A16B16G16R16, 3, 1, 0, 3, 1, 24},
+                                           LayoutCase{"A32B32G32R32F_last", D3DFMT_A32B32G32R32F, 8, 2, 3, 1, 1, 16},
+                                           LayoutCase{"DXT1", D3DFMT_DXT1, 16, 8, 0, 16, 8, 32},
+                                           LayoutCase{"DXT1_level2_one_block", D3DFMT_DXT1, 16, 8, 2, 4, 2, 8},
+                                           LayoutCase{"DXT1_level4_1x1", D3DFMT_DXT1, 16, 8, 4, 1, 1, 8},
+                                           LayoutCase{"DXT5", D3DFMT_DXT5, 8, 8, 0, 8, 8, 32},
+                                           LayoutCase{"YUY2_odd_width", D3DFMT_YUY2, 5, 2, 0, 5, 2, 12},
+                                           LayoutCase{"UYVY", D3DFMT_UYVY, 4, 4, 0, 4, 4, 8}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(D3DDeviceTest, LevelCountZeroMeansTheFullChain)
 {
@@ -90,7 +89,7 @@ TEST_F(D3DDeviceTest, DxtSubRectanglesAddressWholeBlocks)
 struct LockCase {
     const char* name;
     D3DFORMAT format;
-    UINT size;    // square texture
+    UINT size;  // square texture
     UINT levels;
     DWORD usage;
     D3DPOOL pool;
@@ -135,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"systemmem_readonly", D3DFMT_L8, 8, 1, 0, D3DPOOL_SYSTEMMEM, 0, false, kNoRect,
                  D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK, D3D_OK},
         LockCase{"scratch", D3DFMT_R8G8B8, 8, 1, 0, D3DPOOL_SCRATCH, 0, false, kNoRect, 0, D3D_OK},
-        LockCase{"discard_needs_dynamic", D3DFMT_A8R8G8B8, 8, 1, 0, D3DPOOL_MANAGED, 0, false, kNoRect,
-                 D3DLOCK_DISCARD, D3DERR_INVALIDCALL},
+        LockCase{"discard_needs_dynamic", D3DFMT_A8R8G8B8, 8, 1, 0, D3DPOOL_MANAGED, 0, false, kNoRect, D3DLOCK_DISCARD,
+                 D3DERR_INVALIDCALL},
         LockCase{"rect_inside", D3DFMT_A8R8G8B8, 8, 1, 0, D3DPOOL_MANAGED, 0, true, RECT{1, 2, 3, 4}, 0, D3D_OK},
         LockCase{"rect_outside", D3DFMT_A8R8G8B8, 8, 1, 0, D3DPOOL_MANAGED, 0, true, RECT{4, 4, 9, 8}, 0,
                  D3DERR_INVALIDCALL},
@@ -149,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                  D3DERR_INVALIDCALL},
         // Level 1 of a 12x12 DXT1 texture is 6x6: a rectangle may end at the edge.
         // (Scratch: the typical adapter wants powers of two for mip-mapped textures.)
-        LockCase{"dxt_reaches_edge", D3DFMT_DXT1, 12, 2, 0, D3DPOOL_SCRATCH, 1, true, RECT{4, 4, 6, 6}, 0,
-                 D3D_OK},
+        LockCase{"dxt_reaches_edge", D3DFMT_DXT1, 12, 2, 0, D3DPOOL_SCRATCH, 1, true, RECT{4, 4, 6, 6}, 0, D3D_OK},
         LockCase{"packed_odd_left", D3DFMT_YUY2, 8, 1, 0, D3DPOOL_MANAGED, 0, true, RECT{1, 0, 4, 2}, 0,
                  D3DERR_INVALIDCALL},
         LockCase{"packed_even", D3DFMT_YUY2, 8, 1, 0, D3DPOOL_MANAGED, 0, true, RECT{2, 0, 4, 2}, 0, D3D_OK}),
@@ -198,11 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
         CreateCase{"pow2_refuses_100x60", "pow2", 100, 60, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
                    0},
         CreateCase{"pow2_scratch_is_free", "pow2", 100, 60, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, D3D_OK, 7},
-        CreateCase{"square_refuses_64x32", "square", 64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                   D3DERR_INVALIDCALL, 0},
-        CreateCase{"square_64x64", "square", 64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3D_OK, 7},
-        CreateCase{"tiny_refuses_512", "tiny", 512, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
+        CreateCase{"square_refuses_64x32", "square", 64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
                    0},
+        CreateCase{"square_64x64", "square", 64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3D_OK, 7},
+        CreateCase{"tiny_refuses_512", "tiny", 512, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
         CreateCase{"tiny_aspect_16", "tiny", 256, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
         CreateCase{"fewformats_refuses_l8", "fewformats", 8, 8, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
                    0},
@@ -211,8 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1},
         CreateCase{"nomipmap_refuses_levels", "nomipmap", 64, 64, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                    D3DERR_INVALIDCALL, 0},
-        CreateCase{"too_many_levels", "typical", 64, 64, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
-                   0},
+        CreateCase{"too_many_levels", "typical", 64, 64, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
         CreateCase{"dxt_top_level_whole_blocks", "typical", 6, 6, 1, 0, D3DFMT_DXT1, D3DPOOL_SYSTEMMEM,
                    D3DERR_INVALIDCALL, 0},
         CreateCase{"dynamic_managed", "typical", 8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
@@ -221,8 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                    D3DERR_INVALIDCALL, 0},
         CreateCase{"depth_format", "typical", 8, 8, 1, 0, D3DFMT_D24X8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
         CreateCase{"zero_width", "typical", 0, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, 0},
-        CreateCase{"bad_pool", "typical", 8, 8, 1, 0, D3DFMT_A8R8G8B8, static_cast<D3DPOOL>(4), D3DERR_INVALIDCALL,
-                   0}),
+        CreateCase{"bad_pool", "typical", 8, 8, 1, 0, D3DFMT_A8R8G8B8, static_cast<D3DPOOL>(4), D3DERR_INVALIDCALL, 0}),
     [](const ::testing::TestParamInfo<CreateCase>& info) { return std::string(info.param.name); });
 
 // --- Copies between resources --------------------------------------------------------------------
@@ -335,13 +330,14 @@ TEST_F(D3DDeviceTest, StretchRectScalesThirtyTwoBitSurfaces)
 {
     IDirect3DSurface9* small = nullptr;
     IDirect3DSurface9* large = nullptr;
-    ASSERT_EQ(m_device->CreateRenderTarget(2, 2, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &small, nullptr), D3D_OK);
-    ASSERT_EQ(m_device->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &large, nullptr), D3D_OK);
+    ASSERT_EQ(m_device->CreateRenderTarget(2, 2, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &small, nullptr),
+              D3D_OK);
+    ASSERT_EQ(m_device->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &large, nullptr),
+              D3D_OK);
     D3DLOCKED_RECT locked;
     ASSERT_EQ(small->LockRect(&locked, nullptr, 0), D3D_OK);
     const uint32_t colors[4] = {0x110000, 0x002200, 0x000033, 0x444444};
-    for (int y = 0; y < 2; ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, colors + 2 * y, 8);
+    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, colors + 2 * y, 8);
     small->UnlockRect();
     ASSERT_EQ(m_device->StretchRect(small, nullptr, large, nullptr, D3DTEXF_POINT), D3D_OK);
     ASSERT_EQ(large->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);

@@ -13,7 +13,10 @@
 
 namespace {
 
-int Exported() { return 1; }
+int Exported()
+{
+    return 1;
+}
 const StandInExport kExports[] = {{"Export", reinterpret_cast<void*>(&Exported)}, {nullptr, nullptr}};
 
 HANDLE OpenForReading(const std::string& path)
@@ -56,19 +59,22 @@ TEST_F(CallFaultsTest, EachFunctionFailsItsOwnWay)
 {
     const std::string folder = m_dir.Path();
     const FaultCase cases[] = {
-        {"CreateFileA", [](const std::string& dir) {
+        {"CreateFileA",
+         [](const std::string& dir) {
              HANDLE file = OpenForReading(dir + "/data.bin");
              if (file == INVALID_HANDLE_VALUE) return true;
              CloseHandle(file);
              return false;
          }},
-        {"GetFileSize", [](const std::string& dir) {
+        {"GetFileSize",
+         [](const std::string& dir) {
              HANDLE file = OpenForReading(dir + "/data.bin");
              const bool failed = GetFileSize(file, nullptr) == INVALID_FILE_SIZE;
              CloseHandle(file);
              return failed;
          }},
-        {"ReadFile", [](const std::string& dir) {
+        {"ReadFile",
+         [](const std::string& dir) {
              HANDLE file = OpenForReading(dir + "/data.bin");
              char buffer[100];
              DWORD got = 55;
@@ -76,16 +82,19 @@ TEST_F(CallFaultsTest, EachFunctionFailsItsOwnWay)
              CloseHandle(file);
              return failed;
          }},
-        {"GlobalAlloc", [](const std::string&) {
+        {"GlobalAlloc",
+         [](const std::string&) {
              HGLOBAL block = GlobalAlloc(GMEM_FIXED, 16);
              if (block == nullptr) return true;
              GlobalFree(block);
              return false;
          }},
-        {"GetPrivateProfileIntA", [](const std::string& dir) {
+        {"GetPrivateProfileIntA",
+         [](const std::string& dir) {
              return GetPrivateProfileIntA("Zot", "Depth", -3, (dir + "/zot.ini").c_str()) == static_cast<UINT>(-3);
          }},
-        {"WritePrivateProfileStringA", [](const std::string& dir) {
+        {"WritePrivateProfileStringA",
+         [](const std::string& dir) {
              // A new key per call, so that a failed write shows as a missing key.
              static int written = 0;
              const std::string ini = dir + "/zot.ini";
@@ -93,13 +102,15 @@ TEST_F(CallFaultsTest, EachFunctionFailsItsOwnWay)
              const bool failed = !WritePrivateProfileStringA("Zot", key.c_str(), "16", ini.c_str());
              return failed && GetPrivateProfileIntA("Zot", key.c_str(), -1, ini.c_str()) == static_cast<UINT>(-1);
          }},
-        {"RegOpenKeyExA", [](const std::string&) {
+        {"RegOpenKeyExA",
+         [](const std::string&) {
              HKEY key = reinterpret_cast<HKEY>(1);
              const LSTATUS status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Hardware\\Test", 0, KEY_READ, &key);
              if (status == ERROR_SUCCESS) RegCloseKey(key);
              return status == ERROR_ACCESS_DENIED && key == nullptr;
          }},
-        {"RegQueryValueExA", [](const std::string&) {
+        {"RegQueryValueExA",
+         [](const std::string&) {
              HKEY key = nullptr;
              RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Hardware\\Test", 0, KEY_READ, &key);
              DWORD value = 99;
@@ -109,20 +120,21 @@ TEST_F(CallFaultsTest, EachFunctionFailsItsOwnWay)
              RegCloseKey(key);
              return status == ERROR_ACCESS_DENIED && value == 99;
          }},
-        {"MessageBoxA", [](const std::string&) {
+        {"MessageBoxA",
+         [](const std::string&) {
              const size_t shown = StandInMessageBoxes().size();
              return MessageBoxA(nullptr, "text", "caption", MB_OK) == 0 && StandInMessageBoxes().size() == shown;
          }},
-        {"LoadLibraryA", [](const std::string&) {
+        {"LoadLibraryA",
+         [](const std::string&) {
              HMODULE module = LoadLibraryA("faulted.dll");
              if (module == nullptr) return true;
              FreeLibrary(module);
              return false;
          }},
         {"GetModuleHandleA", [](const std::string&) { return GetModuleHandleA("faulted.dll") == nullptr; }},
-        {"GetProcAddress", [](const std::string&) {
-             return GetProcAddress(GetModuleHandleA("faulted.dll"), "Export") == nullptr;
-         }},
+        {"GetProcAddress",
+         [](const std::string&) { return GetProcAddress(GetModuleHandleA("faulted.dll"), "Export") == nullptr; }},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.function);

@@ -11,26 +11,25 @@
 
 namespace {
 
-const char kFixture[] =
-    "; host settings\r\n"
-    "[Debug]\r\n"
-    "WIREFRAME = 1\r\n"
-    "Negative=-42\r\n"
-    "Spaces=   17  \r\n"
-    "Plus=+5\r\n"
-    "Hex=0x10\r\n"
-    "Trailing=12abc\r\n"
-    "Empty=\r\n"
-    "Text=abc\r\n"
-    "Quoted=\"hello world\"\r\n"
-    "Big=4294967295\r\n"
-    "\r\n"
-    "[  ClipMask  ]\r\n"
-    "Color=0\r\n"
-    "LeftTopX=25\r\n"
-    "\r\n"
-    "[Debug]\r\n"
-    "Later=9\r\n";
+const char kFixture[] = "; host settings\r\n"
+                        "[Debug]\r\n"
+                        "WIREFRAME = 1\r\n"
+                        "Negative=-42\r\n"
+                        "Spaces=   17  \r\n"
+                        "Plus=+5\r\n"
+                        "Hex=0x10\r\n"
+                        "Trailing=12abc\r\n"
+                        "Empty=\r\n"
+                        "Text=abc\r\n"
+                        "Quoted=\"hello world\"\r\n"
+                        "Big=4294967295\r\n"
+                        "\r\n"
+                        "[  ClipMask  ]\r\n"
+                        "Color=0\r\n"
+                        "LeftTopX=25\r\n"
+                        "\r\n"
+                        "[Debug]\r\n"
+                        "Later=9\r\n";
 
 class IniFileTest : public ::testing::Test {
 protected:

@@ -43,10 +43,8 @@ TEST(RectTest, IsRectEmpty)
         RECT rect;
         BOOL want;
     } cases[] = {
-        {Make(0, 0, 1, 1), FALSE},
-        {Make(0, 0, 0, 1), TRUE},
-        {Make(0, 0, 1, 0), TRUE},
-        {Make(5, 5, 2, 9), TRUE},  // crossed edges
+        {Make(0, 0, 1, 1), FALSE},     {Make(0, 0, 0, 1), TRUE},
+        {Make(0, 0, 1, 0), TRUE},      {Make(5, 5, 2, 9), TRUE},  // crossed edges
         {Make(-3, -3, -1, -1), FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(IsRectEmpty(&c.rect), c.want) << c.rect.left << "," << c.rect.right;

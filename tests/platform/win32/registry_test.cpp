@@ -104,8 +104,7 @@ TEST_F(RegistryTest, SizeQueryAndShortBuffer)
 
     char text[3] = {'x', 'x', 'x'};
     size = sizeof text;
-    EXPECT_EQ(RegQueryValueExA(m_key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
-              ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueExA(m_key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size), ERROR_MORE_DATA);
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(text[0], 'x') << "nothing copied into a short buffer";
 

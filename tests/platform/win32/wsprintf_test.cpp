@@ -28,7 +28,8 @@ TEST(WsprintfTest, Conversions)
 {
     const uint16_t wide[] = {'W', 'i', 0xE9, 0};
     const Case cases[] = {
-        {"error box text", Format("%s : %s", "CreateDevice", "D3DERR_INVALIDCALL"), "CreateDevice : D3DERR_INVALIDCALL"},
+        {"error box text", Format("%s : %s", "CreateDevice", "D3DERR_INVALIDCALL"),
+         "CreateDevice : D3DERR_INVALIDCALL"},
         {"signed", Format("%d %i", -12, 34), "-12 34"},
         {"int32 extremes", Format("%d %d", INT32_MIN, INT32_MAX), "-2147483648 2147483647"},
         {"unsigned", Format("%u", 0xFFFFFFFFu), "4294967295"},
