@@ -17,8 +17,8 @@ Rgb Checker(int x, int y)
     const int tile = (x / 16 + y / 16) % 4;
     const int u = x % 16, v = y % 16;
     if (u >= 6 && u < 10 && v >= 6 && v < 10) return {0, 0, 0};
-    static const Rgb kColours[4] = {{230, 80, 40}, {240, 210, 60}, {60, 170, 230}, {90, 200, 110}};
-    return kColours[tile];
+    static const Rgb kColors[4] = {{230, 80, 40}, {240, 210, 60}, {60, 170, 230}, {90, 200, 110}};
+    return kColors[tile];
 }
 
 // 100 x 60, not a power of two: a sign with a frame, a diagonal band and

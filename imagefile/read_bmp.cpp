@@ -435,11 +435,11 @@ ReadResult ReadDibImage(ReadContext& context, DecodedImage* node, const uint8_t*
 
     MaskChannel channels[4];
     if (maskDecoder) {
-        bool noColour = h.redMask == 0 && h.greenMask == 0 && h.blueMask == 0;
-        float emptyColour = noColour ? 0.0f : 1.0f;
-        channels[0] = MakeMaskChannel(h.redMask, emptyColour);
-        channels[1] = MakeMaskChannel(h.greenMask, emptyColour);
-        channels[2] = MakeMaskChannel(h.blueMask, emptyColour);
+        bool noColor = h.redMask == 0 && h.greenMask == 0 && h.blueMask == 0;
+        float emptyColor = noColor ? 0.0f : 1.0f;
+        channels[0] = MakeMaskChannel(h.redMask, emptyColor);
+        channels[1] = MakeMaskChannel(h.greenMask, emptyColor);
+        channels[2] = MakeMaskChannel(h.blueMask, emptyColor);
         channels[3] = MakeMaskChannel(h.alphaMask, 1.0f);
     }
     for (uint32_t stored = 0; stored < height; ++stored) {

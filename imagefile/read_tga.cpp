@@ -21,8 +21,8 @@ constexpr uint8_t kDescriptorRightToLeft = 0x10;
 constexpr uint64_t kRleDecodeRatio = 128;
 
 enum class TgaKind : uint8_t {
-    ColourMapped = 1,
-    TrueColour = 2,
+    ColorMapped = 1,
+    TrueColor = 2,
     Grey = 3,
 };
 
@@ -161,14 +161,14 @@ ReadResult ReadTgaImage(ReadContext& context, DecodedImage* node, const uint8_t*
     auto kind = static_cast<TgaKind>(imageType & 3);
     D3DFORMAT format = D3DFMT_UNKNOWN;
     switch (kind) {
-    case TgaKind::ColourMapped:
+    case TgaKind::ColorMapped:
         if (!hasMap || depth != 8) {
             return context.Fail(ReadResult::Bad, "colour-mapped image %s at %u bits per pixel",
                                 hasMap ? "with a map" : "without a map", depth);
         }
         format = D3DFMT_P8;
         break;
-    case TgaKind::TrueColour:
+    case TgaKind::TrueColor:
         format = depth == 15   ? D3DFMT_X1R5G5B5
                  : depth == 16 ? D3DFMT_A1R5G5B5
                  : depth == 24 ? D3DFMT_R8G8B8

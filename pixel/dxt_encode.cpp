@@ -528,7 +528,7 @@ bool FitColorBoxLanes(const ColorPoint* points, ColorPoint* first, ColorPoint* s
 
 // The projection index of every texel without dither.
 uint32_t ProjectIndicesLanes(const FloatColor* texels, const ColorPoint& p0, const ColorPoint& d, float s, float last,
-                             bool threeColours, const uint32_t* positionToIndex)
+                             bool threeColors, const uint32_t* positionToIndex)
 {
     const __m128 zero = _mm_setzero_ps();
     const __m128 lastV = _mm_set1_ps(last);
@@ -546,7 +546,7 @@ uint32_t ProjectIndicesLanes(const FloatColor* texels, const ColorPoint& p0, con
                                     _mm_set1_ps(s));
         const int low = _mm_movemask_ps(_mm_cmple_ps(t, zero));
         const int high = _mm_movemask_ps(_mm_cmpge_ps(t, lastV));
-        const int transparent = threeColours ? _mm_movemask_ps(_mm_cmplt_ps(a, _mm_set1_ps(0.5f))) : 0;
+        const int transparent = threeColors ? _mm_movemask_ps(_mm_cmplt_ps(a, _mm_set1_ps(0.5f))) : 0;
         alignas(16) int32_t positions[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(positions),
                         _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(t, _mm_set1_ps(0.5f)), zero), lastV)));
@@ -642,14 +642,14 @@ void FinishColorBlock(const ColorBlockWork& w, bool lanes)
     }
 
     // Four-colour blocks need color0 > color1, three-colour ones color0 <= color1.
-    const bool threeColours = colours == 3;
-    const bool mFirst = (l < m) != threeColours;
+    const bool threeColors = colours == 3;
+    const bool mFirst = (l < m) != threeColors;
     const uint32_t color0 = mFirst ? m : l;
     const uint32_t color1 = mFirst ? l : m;
     ColorPoint palette[4];
     palette[0] = WeightedCode(color0);
     palette[1] = WeightedCode(color1);
-    if (threeColours) {
+    if (threeColors) {
         palette[2] = Lerp(palette[0], palette[1], 0.5f);
         palette[3] = palette[0];  // transparent texels take index 3 without projection
     } else {
@@ -659,17 +659,17 @@ void FinishColorBlock(const ColorBlockWork& w, bool lanes)
     const ColorPoint d = Minus(palette[1], palette[0]);
     const float last = float(colours - 1);
     const float s = m == l ? 0.0f : last / Dot(d, d);
-    const uint32_t* positionToIndex = threeColours ? kColor3Index : kColor4Index;
+    const uint32_t* positionToIndex = threeColors ? kColor3Index : kColor4Index;
     if (kHaveTexelLanes && lanes && !dither) {
         WriteColorBlock(out, color0, color1,
-                        ProjectIndicesLanes(texels, palette[0], d, s, last, threeColours, positionToIndex));
+                        ProjectIndicesLanes(texels, palette[0], d, s, last, threeColors, positionToIndex));
         return;
     }
 
     float errors[3][16] = {};
     uint32_t indices = 0;
     for (uint32_t i = 0; i < kBlockTexels; ++i) {
-        if (threeColours && texels[i].A < 0.5f) {
+        if (threeColors && texels[i].A < 0.5f) {
             indices |= 3u << (2 * i);
             continue;
         }

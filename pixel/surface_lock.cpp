@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "pixel/com_holder.h"
+#include "com/com_holder.h"
 #include "pixel/debug_mute.h"
 #include "pixel/pixel_format.h"
 

@@ -25,7 +25,7 @@ uint32_t EffectiveRasterFlags(uint32_t hostFlags, bool wireframe)
     return wireframe ? kWireframeRasterFlags : hostFlags;
 }
 
-D3DCOLOR BackgroundDeviceColour(uint32_t rasterFlags)
+D3DCOLOR BackgroundDeviceColor(uint32_t rasterFlags)
 {
     const uint32_t red = rasterFlags & 0xFFu;
     const uint32_t green = (rasterFlags >> 8) & 0xFFu;

@@ -26,7 +26,7 @@ enum class BlendKind : uint8_t {
 // The flag argument the debug wireframe switch puts in place of the host's:
 // background blue 8, every cell an outline.
 inline constexpr uint32_t kWireframeRasterFlags = 0x20080000u;
-inline constexpr uint32_t kBackgroundColourMask = 0x00FFFFFFu;
+inline constexpr uint32_t kBackgroundColorMask = 0x00FFFFFFu;
 // fogSwitch holds exactly this when the frame has no fog.
 inline constexpr double kFogOffSwitch = -1.0;
 
@@ -55,7 +55,7 @@ double CellSortKey(const CellRecord& cell);
 uint32_t EffectiveRasterFlags(uint32_t hostFlags, bool wireframe);
 
 // 0x00BBGGRR of the flag argument as the device colour 0xFFRRGGBB.
-D3DCOLOR BackgroundDeviceColour(uint32_t rasterFlags);
+D3DCOLOR BackgroundDeviceColor(uint32_t rasterFlags);
 
 // False only for the exact value -1.0 (NaN turns fog on).
 bool FogSwitchedOn(double fogSwitch);

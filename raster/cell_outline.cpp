@@ -7,7 +7,7 @@ namespace {
 constexpr uint32_t kOutlineSpecular = 0x80000000u;
 
 // 0xFFRRGGBB: transparency is ignored, the line is opaque.
-uint32_t OutlineColour(const CellRecord& cell, int corner)
+uint32_t OutlineColor(const CellRecord& cell, int corner)
 {
     uint32_t colour = static_cast<uint32_t>(cell.red[corner]) | 0xFFFFFF00u;
     colour = (colour << 8) | static_cast<uint32_t>(cell.green[corner]);
@@ -26,7 +26,7 @@ void BuildOutlineVertices(const RasterState& state, const CellRecord& cell, TLVe
         vertex.y = ToVertexFloat(source.y);
         vertex.z = ToVertexFloat(MapCellDepth(state, source.z));  // not clamped, unlike filled cells
         vertex.rhw = 1.0f;
-        vertex.diffuse = OutlineColour(cell, corner);
+        vertex.diffuse = OutlineColor(cell, corner);
         vertex.specular = kOutlineSpecular;
         vertex.u = 0.0f;
         vertex.v = 0.0f;

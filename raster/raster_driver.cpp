@@ -178,7 +178,7 @@ void SetRasterTransforms(IDirect3DDevice9* device)
 bool ClearViewColour(RasterContext& context, uint32_t colour)
 {
     context.services.setViewViewport();
-    return SUCCEEDED(context.device->Clear(0, nullptr, D3DCLEAR_TARGET, BackgroundDeviceColour(colour), 0.0f, 0));
+    return SUCCEEDED(context.device->Clear(0, nullptr, D3DCLEAR_TARGET, BackgroundDeviceColor(colour), 0.0f, 0));
 }
 
 bool ClearViewDepth(RasterContext& context)
@@ -212,7 +212,7 @@ int RasterView(RasterContext& context, const tagZOT& zot, int view, uint32_t fla
     state.lastCellSubtractive = false;
 
     // The view's area to the background colour and the far depth.
-    const uint32_t background = flags & kBackgroundColourMask;
+    const uint32_t background = flags & kBackgroundColorMask;
     ClearViewColour(context, background);
     ClearViewDepth(context);
 
@@ -240,7 +240,7 @@ int RasterView(RasterContext& context, const tagZOT& zot, int view, uint32_t fla
     } else {
         state.fogThisFrame = true;
         device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-        device->SetRenderState(D3DRS_FOGCOLOR, BackgroundDeviceColour(background));
+        device->SetRenderState(D3DRS_FOGCOLOR, BackgroundDeviceColor(background));
         device->SetRenderState(D3DRS_FOGSTART, FloatBits(ToVertexFloat(zot.fogStart - viewFogOffset)));
         device->SetRenderState(D3DRS_FOGEND, FloatBits(ToVertexFloat(zot.fogEnd)));
         device->SetRenderState(D3DRS_FOGENABLE, TRUE);

@@ -11,7 +11,7 @@ constexpr uint32_t kSpecularUnfogged = 0xFF000000u;  // black, fog factor 255
 // 0xAARRGGBB from the corner's values, shifted without masking as the host's
 // values are 0 to 255. Unsigned throughout: a value outside that range wraps
 // in 32 bits instead of overflowing a signed subtraction.
-uint32_t PackCornerColour(const CellRecord& cell, int corner)
+uint32_t PackCornerColor(const CellRecord& cell, int corner)
 {
     uint32_t colour = 255u - static_cast<uint32_t>(cell.transparency[corner]);
     colour = (colour << 8) | static_cast<uint32_t>(cell.red[corner]);
@@ -101,7 +101,7 @@ bool BuildCellTriangle(RasterContext& context, const CellRecord& cell)
         vertex.y = ToVertexFloat(source.y);
         vertex.z = ClampedDepth(context.state, source.z);
         vertex.rhw = textured && source.w >= 1.0 ? ToVertexFloat(1.0 / source.w) : 1.0f;
-        vertex.diffuse = PackCornerColour(cell, corner);
+        vertex.diffuse = PackCornerColor(cell, corner);
         vertex.specular = kSpecularUnfogged;
         vertex.u = textured ? ToVertexFloat(cell.u[corner]) : 0.0f;
         vertex.v = textured ? ToVertexFloat(cell.v[corner]) : 0.0f;

@@ -4,7 +4,7 @@
 
 #include "filter/filter_flags.h"
 #include "imagefile/decoded_image.h"
-#include "pixel/com_holder.h"
+#include "com/com_holder.h"
 #include "pixel/pixel_format.h"
 #include "texture/level_loading.h"
 #include "texture/texture_requirements.h"

@@ -4,7 +4,7 @@
 
 #include "filter/filter_flags.h"
 #include "filter/filter_region.h"
-#include "pixel/com_holder.h"
+#include "com/com_holder.h"
 #include "pixel/surface_lock.h"
 
 namespace {

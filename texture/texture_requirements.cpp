@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pixel/com_holder.h"
+#include "com/com_holder.h"
 #include "pixel/debug_mute.h"
 #include "pixel/pixel_format.h"
 

@@ -162,7 +162,7 @@ double FuzzDouble(FuzzedDataProvider& in, double low, double high)
     }
 }
 
-int32_t FuzzColour(FuzzedDataProvider& in)
+int32_t FuzzColor(FuzzedDataProvider& in)
 {
     return in.ConsumeIntegralInRange<int>(0, 7) == 0 ? in.ConsumeIntegral<int32_t>()
                                                      : in.ConsumeIntegralInRange<int32_t>(0, 255);
@@ -176,10 +176,10 @@ CellRecord FuzzCell(FuzzedDataProvider& in, tagZOT* zot)
     for (int k = 0; k < 3; ++k) {
         cell.corner[k] = CellCorner{FuzzDouble(in, -20, kWidth + 20), FuzzDouble(in, -20, kHeight + 20),
                                     FuzzDouble(in, -10, 200), FuzzDouble(in, -2, 50)};
-        cell.red[k] = FuzzColour(in);
-        cell.green[k] = FuzzColour(in);
-        cell.blue[k] = FuzzColour(in);
-        cell.transparency[k] = FuzzColour(in);
+        cell.red[k] = FuzzColor(in);
+        cell.green[k] = FuzzColor(in);
+        cell.blue[k] = FuzzColor(in);
+        cell.transparency[k] = FuzzColor(in);
         cell.u[k] = FuzzDouble(in, -2, 3);
         cell.v[k] = FuzzDouble(in, -2, 3);
     }

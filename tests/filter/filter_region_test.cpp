@@ -232,7 +232,7 @@ TEST(RawCopy, PalettesMustMatchEntryForEntry)
     EXPECT_EQ(destination.bytes, (std::vector<uint8_t>{0, 3, 199, 201}));
 }
 
-TEST(RawCopy, NotWithAColourKeyOnTheSource)
+TEST(RawCopy, NotWithAColorKeyOnTheSource)
 {
     FilterSurface source(D3DFMT_A8R8G8B8, 2, 1);
     source.SetWord(0, 0, 0xFF00FF00u);

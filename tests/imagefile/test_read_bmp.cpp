@@ -53,7 +53,7 @@ HRESULT Read(DecodedImage& image, const std::vector<uint8_t>& file)
 }
 
 // Grey ramp colour table of `n` 4-byte entries (blue, green, red, 0) = (i, i*2, i*3).
-std::vector<uint8_t> ColourTable(uint32_t n, uint32_t entryBytes = 4)
+std::vector<uint8_t> ColorTable(uint32_t n, uint32_t entryBytes = 4)
 {
     std::vector<uint8_t> t;
     for (uint32_t i = 0; i < n; ++i) {
@@ -208,7 +208,7 @@ TEST(ReadBmp, MaskDecoderScalesEachChannel)
     EXPECT_FLOAT_EQ(PixelF32(image.pixels, 16 + 12), 0.0f);
 }
 
-TEST(ReadBmp, MaskDecoderWithoutColourMasksGivesBlack)
+TEST(ReadBmp, MaskDecoderWithoutColorMasksGivesBlack)
 {
     BmpSpec s;
     s.headerSize = 56;
@@ -249,7 +249,7 @@ TEST(ReadBmp, PaletteFillsMissingEntriesWithOpaqueWhite)
     BmpSpec s;
     s.width = 2;
     s.bitCount = 4;
-    s.colourTable = ColourTable(16);
+    s.colourTable = ColorTable(16);
     s.pixels = {0x1F, 0, 0, 0};
     DecodedImage image;
     std::vector<uint8_t> imageFile = MakeBmp(s);
@@ -275,7 +275,7 @@ TEST(ReadBmp, OneBitIndicesWidenMostSignificantFirst)
     BmpSpec s;
     s.width = 10;
     s.bitCount = 1;
-    s.colourTable = ColourTable(2);
+    s.colourTable = ColorTable(2);
     s.pixels = {0xA0, 0x40, 0, 0};
     DecodedImage image;
     std::vector<uint8_t> imageFile = MakeBmp(s);
@@ -293,7 +293,7 @@ TEST(ReadBmp, CoreHeaderUsesThreeByteEntries)
     s.headerSize = 12;
     s.width = 1;
     s.bitCount = 8;
-    s.colourTable = ColourTable(256, 3);
+    s.colourTable = ColorTable(256, 3);
     s.pixels = {7, 0, 0, 0};
     DecodedImage image;
     std::vector<uint8_t> imageFile = MakeBmp(s);
@@ -304,12 +304,12 @@ TEST(ReadBmp, CoreHeaderUsesThreeByteEntries)
     EXPECT_EQ(image.palette[255].peBlue, 255);
 }
 
-TEST(ReadBmp, OversizedColourTableKeepsThePixelOffset)
+TEST(ReadBmp, OversizedColorTableKeepsThePixelOffset)
 {
     BmpSpec s;
     s.bitCount = 8;
     s.colorsUsed = 300;
-    s.colourTable = ColourTable(300);
+    s.colourTable = ColorTable(300);
     s.pixels = {9, 0, 0, 0};
     DecodedImage image;
     std::vector<uint8_t> imageFile = MakeBmp(s);
@@ -338,7 +338,7 @@ TEST_P(BmpRle, Decodes)
     s.height = c.height;
     s.bitCount = c.bitCount;
     s.compression = c.compression;
-    s.colourTable = ColourTable(c.bitCount == 8 ? 256 : 16);
+    s.colourTable = ColorTable(c.bitCount == 8 ? 256 : 16);
     s.pixels = c.stream;
     std::vector<uint8_t> dib = MakeDib(s);
     DecodedImage image;
@@ -391,7 +391,7 @@ TEST(ReadBmp, RejectsBrokenHeaders)
         {"TwoBits", [](BmpSpec& s) { s.bitCount = 2; }},
         {"CompressionFour", [](BmpSpec& s) { s.compression = 4; }},
         {"HeaderSixteen", [](BmpSpec& s) { s.headerSize = 16; }},
-        {"HugeColourCount",
+        {"HugeColorCount",
          [](BmpSpec& s) {
              s.bitCount = 8;
              s.colorsUsed = 0x40000000;
@@ -407,7 +407,7 @@ TEST(ReadBmp, RejectsBrokenHeaders)
              s.height = 0x10000;
              s.bitCount = 8;
              s.compression = 1;
-             s.colourTable = ColourTable(256);
+             s.colourTable = ColorTable(256);
              s.pixels = {0, 1};
          }},
     };

@@ -158,7 +158,7 @@ TEST_P(PngSixteenBit, SamplesAreLittleEndianInFormatOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ColourTypes, PngSixteenBit,
+    ColorTypes, PngSixteenBit,
     testing::Values(
         DeepCase{"Grey", PNG_COLOR_TYPE_GRAY, false, D3DFMT_L16, D3DFMT_L16, {0x12, 0x34}, {0x1234}},
         DeepCase{"GreyKey", PNG_COLOR_TYPE_GRAY, true, kFormatAL16, D3DFMT_A8L8, {0x12, 0x34}, {0x1234, 0xFFFF}},

@@ -112,7 +112,7 @@ TEST(ReadTga, ThirtyTwoBitKeepsZeroAlpha)
     EXPECT_EQ(image.format, uint32_t{D3DFMT_A8R8G8B8});
 }
 
-TEST(ReadTga, ColourMapWithZeroAlphasBecomesOpaque)
+TEST(ReadTga, ColorMapWithZeroAlphasBecomesOpaque)
 {
     TgaSpec s;
     s.imageType = 1;
@@ -143,7 +143,7 @@ TEST(ReadTga, ColourMapWithZeroAlphasBecomesOpaque)
     }
 }
 
-TEST(ReadTga, ColourMapEntryLayouts)
+TEST(ReadTga, ColorMapEntryLayouts)
 {
     struct Case {
         uint8_t bits;

@@ -67,7 +67,7 @@ TEST(BmpMasksAfterInfoHeader, ThreeMasksChooseTheFormat)
     EXPECT_EQ(PixelU16(image.pixels, 2), 0x001Fu);
 }
 
-TEST(BmpMasksAfterInfoHeader, ColourTableFollowsTheMasks)
+TEST(BmpMasksAfterInfoHeader, ColorTableFollowsTheMasks)
 {
     DecodedImage image;
     ImageInfo info{};
@@ -431,7 +431,7 @@ TEST(CorpusExtensions, MatchPillow)
 // whole step off; over the picture the mean difference of each channel stays
 // within a small part of a step, which misread masks (wrong shift, wrong
 // scale, swapped channels) are far from.
-TEST(CorpusExtensions, OddMasksMatchTheTrueColourPicture)
+TEST(CorpusExtensions, OddMasksMatchTheTrueColorPicture)
 {
     if (!HaveCorpus()) {
         GTEST_SKIP();

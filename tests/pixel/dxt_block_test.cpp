@@ -74,7 +74,7 @@ const ColorBlockCase kColorBlockCases[] = {
      kLow,
      kHigh,
      {kLowColor, kHighColor, {0.387096763f, 0.380952418f, 0.645161271f, 1.0f}, kClear}},
-    {"ThreeColoursWhenEqual", kHigh, kHigh, {kHighColor, kHighColor, kHighColor, kClear}},
+    {"ThreeColorsWhenEqual", kHigh, kHigh, {kHighColor, kHighColor, kHighColor, kClear}},
     {"ExtremesExpandToZeroAndOne",
      Rgb565(31, 63, 31),
      Rgb565(0, 0, 0),
@@ -206,7 +206,7 @@ TEST(Unpremultiply, DividesPartialAlphaAndSaturates)
     for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(texels[i], kPremultipliedCases[i % 4].straight) << "texel " << i;
 }
 
-TEST(Premultiply, ScalesColourByAlpha)
+TEST(Premultiply, ScalesColorByAlpha)
 {
     FloatColor texels[16];
     for (uint32_t i = 0; i < 16; ++i) texels[i] = Color(0.5f, 1.0f, 0.2f, i % 2 ? 0.5f : 0.0f);

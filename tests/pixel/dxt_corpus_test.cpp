@@ -55,7 +55,7 @@ const SquishFormat* FindSquishFormat(uint32_t format)
 
 // libsquish's decode of the block with every colour index set to `index`:
 // the colour that index stands for in its 4-colour reading.
-void SquishColourOf(const uint8_t* block, const SquishFormat& f, uint32_t index, uint8_t* rgba)
+void SquishColorOf(const uint8_t* block, const SquishFormat& f, uint32_t index, uint8_t* rgba)
 {
     uint8_t copy[16];
     std::memcpy(copy, block, f.blockBytes);
@@ -85,8 +85,8 @@ int CompareBlock(const uint8_t* block, const SquishFormat& f, const std::string&
     const bool rulesDiffer = f.format != D3DFMT_DXT1 && color0 <= color1;
     uint8_t c0[4], c1[4];
     if (rulesDiffer) {
-        SquishColourOf(block, f, 0, c0);
-        SquishColourOf(block, f, 1, c1);
+        SquishColorOf(block, f, 0, c0);
+        SquishColorOf(block, f, 1, c1);
     }
     int mismatches = 0;
     for (uint32_t i = 0; i < 16; ++i) {
@@ -150,7 +150,7 @@ TEST(DxtCorpus, EveryDxtFileDecodesAsLibsquishDecodesIt)
     }
     RecordProperty("files", files);
     RecordProperty("blocks", blocks);
-    RecordProperty("blocksUnderTheThreeColourRule", differingRule);
+    RecordProperty("blocksUnderTheThreeColorRule", differingRule);
     EXPECT_GE(files, 10) << "the corpus has more DXT files than that";
 }
 

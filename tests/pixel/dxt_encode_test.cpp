@@ -76,7 +76,7 @@ TEST(EncodeBlockDxt1, AllTransparentGivesTheFixedBlockAndDecodesToClearBlack)
     }
 }
 
-TEST(EncodeBlockDxt1, SomeTransparentTexelsGiveThreeColoursAndIndexThreeForExactlyThose)
+TEST(EncodeBlockDxt1, SomeTransparentTexelsGiveThreeColorsAndIndexThreeForExactlyThose)
 {
     const uint32_t transparentMask = 0x8421u;  // the diagonal
     FloatColor texels[16];
@@ -157,7 +157,7 @@ TEST(EncodeBlock, EndpointsReturnFromWeightedSpaceUnscaled)
     for (int i = 0; i < 16; ++i) EXPECT_EQ(decoded[i], texels[i]) << "texel " << i;
 }
 
-TEST(FitColorEndpoints, FollowsTheDiagonalTheColoursSpreadAlong)
+TEST(FitColorEndpoints, FollowsTheDiagonalTheColorsSpreadAlong)
 {
     // Red rises while green falls: the endpoints must pair high red with low green.
     ColorPoint points[16];
@@ -244,7 +244,7 @@ TEST(EncodeBlockDxt3, NibblesRoundAndStayInRangeForAnyAlpha)
     }
 }
 
-TEST(EncodeBlock, PremultipliedFormatsStoreColourTimesAlphaAndDecodeBack)
+TEST(EncodeBlock, PremultipliedFormatsStoreColorTimesAlphaAndDecodeBack)
 {
     // (0.5, 1, 0.2) under alpha 0.5 is stored as (0.25, 0.5, 0.1): exactly
     // what DXT3 and DXT5 store for that texel given premultiplied.

@@ -79,7 +79,7 @@ TEST(DxtFastPath, BlockGroupsEncodeExactlyAsSingleBlocks)
     }
 }
 
-TEST(DxtFastPath, ColourBlocksDecodeExactlyAsThePlainDecoder)
+TEST(DxtFastPath, ColorBlocksDecodeExactlyAsThePlainDecoder)
 {
     std::mt19937 random(99);
     for (uint32_t k = 0; k < 200000; ++k) {

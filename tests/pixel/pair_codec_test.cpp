@@ -233,7 +233,7 @@ TEST(PackedPairCodec, RowsAreWrittenBackWhenTheNextRowBecomesCurrent)
     EXPECT_EQ(codec->LoadRow(0, 1, spare), E_INVALIDARG);
 }
 
-TEST(PackedPairCodec, ColourKeyComparesTheDecodedValues)
+TEST(PackedPairCodec, ColorKeyComparesTheDecodedValues)
 {
     PairSurface surface(D3DFMT_R8G8_B8G8, 4);
     const uint8_t bytes[8] = {0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF};  // green, magenta-ish pairs

@@ -123,8 +123,8 @@ class DdsImageLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(DdsImageLayout, GivesTheImageTopRowFirst)
 {
-    const bool twoColours = GetParam().bitCount == 1;
-    const Bgr third = twoColours ? kWhite : kOrange;
+    const bool twoColors = GetParam().bitCount == 1;
+    const Bgr third = twoColors ? kWhite : kOrange;
     const BgrRows image = {{kWhite, kBlack, third}, {kBlack, third, kWhite}};
     const Built dds = Build(EncodeBitmap(image, GetParam().bitCount, GetParam().topDown), true);
     ASSERT_EQ(dds.result, ReadResult::Ok);

@@ -63,7 +63,7 @@ int ChannelDistance(uint32_t a, uint32_t b)
 
 // The 100 x 60 test image: four quadrants of 50 x 30, red, green (top),
 // blue, yellow (bottom).
-Bgr QuadrantColour(int x, int y)
+Bgr QuadrantColor(int x, int y)
 {
     if (y < 30) return x < 50 ? kRed : kGreen;
     return x < 50 ? kBlue : kYellow;
@@ -118,14 +118,14 @@ protected:
         }
         return methods;
     }
-    static std::vector<uint8_t> SmallBitmap() { return EncodeBitmap24(16, 8, QuadrantColourSmall); }
-    static Bgr QuadrantColourSmall(int x, int y) { return QuadrantColour(x * 100 / 16, y * 60 / 8); }
+    static std::vector<uint8_t> SmallBitmap() { return EncodeBitmap24(16, 8, QuadrantColorSmall); }
+    static Bgr QuadrantColorSmall(int x, int y) { return QuadrantColor(x * 100 / 16, y * 60 / 8); }
 };
 
 TEST_F(DeviceTextureTest, BitmapIsOneUnfilteredLevelThenAFullStretchedChainAfterRestart)
 {
     StartWithViewZero();
-    tagZOTTEXTURE& record = SlotWithFile(0, EncodeBitmap24(100, 60, QuadrantColour));
+    tagZOTTEXTURE& record = SlotWithFile(0, EncodeBitmap24(100, 60, QuadrantColor));
     ASSERT_EQ(ACC_LOADTEXTURE(Zot(), &record), 1);
     ASSERT_NE(record.texture, nullptr);
     EXPECT_EQ(record.imageSize, 100 * 60 * 4 + 128);
@@ -139,7 +139,7 @@ TEST_F(DeviceTextureTest, BitmapIsOneUnfilteredLevelThenAFullStretchedChainAfter
     int wrong = 0;
     for (UINT y = 0; y < 64; ++y)
         for (UINT x = 0; x < 128; ++x) {
-            const uint32_t want = (x < 100 && y < 60) ? Argb(QuadrantColour(x, y)) : 0;
+            const uint32_t want = (x < 100 && y < 60) ? Argb(QuadrantColor(x, y)) : 0;
             if (loaded.At(x, y) != want && wrong++ < 5)
                 ADD_FAILURE() << "texel " << x << "," << y << ": have " << std::hex << loaded.At(x, y) << ", want "
                               << want;

@@ -22,8 +22,8 @@ using BgrRows = std::vector<std::vector<Bgr>>;
 std::vector<uint8_t> EncodeBitmap(const BgrRows& image, int bitCount, bool topDown = false, int paletteEntries = 0);
 
 // A 24-bit bitmap whose pixel (x, y from the top) is colour(x, y).
-template <typename ColourOf>
-std::vector<uint8_t> EncodeBitmap24(int width, int height, ColourOf colour)
+template <typename ColorOf>
+std::vector<uint8_t> EncodeBitmap24(int width, int height, ColorOf colour)
 {
     BgrRows rows(height, std::vector<Bgr>(width));
     for (int y = 0; y < height; ++y)

@@ -73,9 +73,9 @@ TEST(CellInputTest, FlagArgumentAndBackground)
     EXPECT_EQ(EffectiveRasterFlags(0x00123456u, true), 0x20080000u);
     EXPECT_EQ(EffectiveRasterFlags(0, true), 0x20080000u);
     // 0x00BBGGRR in, 0xFFRRGGBB out; the bits above 23 are no colour.
-    EXPECT_EQ(BackgroundDeviceColour(0x00332211u), 0xFF112233u);
-    EXPECT_EQ(BackgroundDeviceColour(0xFF332211u), 0xFF112233u);
-    EXPECT_EQ(BackgroundDeviceColour(0x20080000u), 0xFF000008u);
+    EXPECT_EQ(BackgroundDeviceColor(0x00332211u), 0xFF112233u);
+    EXPECT_EQ(BackgroundDeviceColor(0xFF332211u), 0xFF112233u);
+    EXPECT_EQ(BackgroundDeviceColor(0x20080000u), 0xFF000008u);
 }
 
 TEST(CellInputTest, OnlyMinusOneSwitchesFogOff)

@@ -35,7 +35,7 @@ TEST_F(RenderedTest, TranslucentKindsOverAnOpaqueCell)
         const char* name;
         uint32_t flags;
         int transparency;
-        uint32_t cellColour;
+        uint32_t cellColor;
         uint32_t want;
     };
     // Under: opaque grey 0x808080 over the whole view.
@@ -49,7 +49,7 @@ TEST_F(RenderedTest, TranslucentKindsOverAnOpaqueCell)
     };
     for (const Case& c : cases) {
         m_cells = {MakeFullCell(0, 50, 1, 0x808080), MakeFullCell(1, 50, 1, 0x808080),
-                   MakeFullCell(0, 10, 5, c.cellColour, c.transparency)};
+                   MakeFullCell(0, 10, 5, c.cellColor, c.transparency)};
         m_cells[2].flags = c.flags;
         m_cells[2].translucent = 1;
         ASSERT_EQ(Raster(), 1);

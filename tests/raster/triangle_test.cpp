@@ -113,14 +113,14 @@ TEST_F(TriangleTest, TexturedRecordWithoutTextureKeepsRhwAndBindsNothing)
     EXPECT_EQ(Texts("SetTexture"), (std::vector<std::string>{"SetTexture(0, null)"}));
 }
 
-struct ColourCase {
+struct ColorCase {
     int red, green, blue, transparency;
     uint32_t want;
 };
 
-TEST_F(TriangleTest, ColourPacking)
+TEST_F(TriangleTest, ColorPacking)
 {
-    const ColourCase cases[] = {
+    const ColorCase cases[] = {
         {255, 128, 0, 0, 0xFFFF8000u},
         {255, 128, 0, 255, 0x00FF8000u},
         {1, 2, 3, 128, 0x7F010203u},
@@ -131,7 +131,7 @@ TEST_F(TriangleTest, ColourPacking)
         {0, 0, 0, std::numeric_limits<int32_t>::max(), 0x00000000u},
     };
     Start();
-    for (const ColourCase& c : cases) {
+    for (const ColorCase& c : cases) {
         CellRecord cell = MakeCell(0, 0, 4, 0, 0, 4);
         cell.red[1] = c.red;
         cell.green[1] = c.green;

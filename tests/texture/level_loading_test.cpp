@@ -92,7 +92,7 @@ TEST_F(LevelLoadingTest, SmallerSourceWithoutFilterCoversTheTopLeft)
     texture->Release();
 }
 
-TEST_F(LevelLoadingTest, ColourKeyAndFormatConversion)
+TEST_F(LevelLoadingTest, ColorKeyAndFormatConversion)
 {
     IDirect3DTexture9* texture = MakeTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     IDirect3DSurface9* surface = Level(texture, 0);

@@ -272,7 +272,7 @@ TEST(FormatDistance, RanksMissingOverLostOverUnwantedOverSurplus)
     EXPECT_EQ(distance(D3DFMT_L8, D3DFMT_X8R8G8B8), 0u);
 }
 
-TEST(FindBestFormatWithoutDevice, AddsAnAlphaBitForAColourKey)
+TEST(FindBestFormatWithoutDevice, AddsAnAlphaBitForAColorKey)
 {
     PixelFormatInfo request = FindPixelFormatInfo(D3DFMT_R8G8B8);
     request.Format = 0;

@@ -90,7 +90,7 @@ void FillRate(benchmark::State& bench, Mode mode, int cells)
     bench.counters["Mpixels/s"] = benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_FlatColour(benchmark::State& s)
+void BM_FlatColor(benchmark::State& s)
 {
     FillRate(s, Mode::Flat, int(s.range(0)));
 }
@@ -104,7 +104,7 @@ void BM_TexturedFoggedBlended(benchmark::State& s)
 }
 
 // Argument: cells per side (1: one full-plane quad; 64: 8x8-pixel quads).
-BENCHMARK(BM_FlatColour)->Arg(1)->Arg(64);
+BENCHMARK(BM_FlatColor)->Arg(1)->Arg(64);
 BENCHMARK(BM_TexturedBilinear)->Arg(1)->Arg(64);
 BENCHMARK(BM_TexturedFoggedBlended)->Arg(1)->Arg(64);
 

@@ -80,7 +80,7 @@ void WarnUnsupported(D3DFORMAT format)
 
 // The four colours of a DXT colour block; entry 3 of a three-colour block
 // (DXT1 with c0 <= c1) is transparent black.
-void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint32_t colours[4])
+void DecodeColorBlock(const uint8_t* block, bool allowThreeColor, uint32_t colours[4])
 {
     const uint32_t c0 = Read16(block);
     const uint32_t c1 = Read16(block + 2);
@@ -89,7 +89,7 @@ void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint32_t col
     r[1] = Expand(c1 >> 11, 5), g[1] = Expand((c1 >> 5) & 63, 6), b[1] = Expand(c1 & 31, 5);
     colours[0] = Pack(255, r[0], g[0], b[0]);
     colours[1] = Pack(255, r[1], g[1], b[1]);
-    if (c0 > c1 || !allowThreeColour) {
+    if (c0 > c1 || !allowThreeColor) {
         colours[2] = Pack(255, (2 * r[0] + r[1]) / 3, (2 * g[0] + g[1]) / 3, (2 * b[0] + b[1]) / 3);
         colours[3] = Pack(255, (r[0] + 2 * r[1]) / 3, (g[0] + 2 * g[1]) / 3, (b[0] + 2 * b[1]) / 3);
     } else {
@@ -98,10 +98,10 @@ void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint32_t col
     }
 }
 
-uint32_t DecodeColourTexel(const uint8_t* block, bool allowThreeColour, int index)
+uint32_t DecodeColorTexel(const uint8_t* block, bool allowThreeColor, int index)
 {
     uint32_t colours[4];
-    DecodeColourBlock(block, allowThreeColour, colours);
+    DecodeColorBlock(block, allowThreeColor, colours);
     return colours[(Read32(block + 4) >> (2 * index)) & 3];
 }
 
@@ -126,8 +126,8 @@ uint32_t DecodeBlockTexel(D3DFORMAT format, const TextureLevelView& level, int x
     const int blockBytes = dxt1 ? 8 : 16;
     const uint8_t* block = level.bits + size_t(y / 4) * size_t(level.pitchBytes) + size_t(x / 4) * blockBytes;
     const int index = (y & 3) * 4 + (x & 3);
-    if (dxt1) return DecodeColourTexel(block, true, index);
-    const uint32_t rgb = DecodeColourTexel(block + 8, false, index) & 0x00FFFFFFu;
+    if (dxt1) return DecodeColorTexel(block, true, index);
+    const uint32_t rgb = DecodeColorTexel(block + 8, false, index) & 0x00FFFFFFu;
     uint32_t alpha;
     if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
         alpha = uint32_t(Read64(block) >> (4 * index)) & 15;

@@ -372,7 +372,7 @@ struct TestTexture {
     }
 };
 
-TEST(Interpolation, UntexturedDrawShowsDiffuseColour)
+TEST(Interpolation, UntexturedDrawShowsDiffuseColor)
 {
     Target target(8, 8);
     RasterState state = ProductState(target);  // stage 0 reads the texture, none is bound
@@ -840,7 +840,7 @@ TEST(LineStrip, CoversEachPixelOnceWithTheLastIncluded)
     }
 }
 
-TEST(LineStrip, UsesDepthTestFogAndColourInterpolation)
+TEST(LineStrip, UsesDepthTestFogAndColorInterpolation)
 {
     Target target(8, 1);
     RasterState state = ProductState(target);
