@@ -8,6 +8,7 @@ JOBS=${JOBS:-$(nproc)}
 BASE_PACKAGES="build-essential cmake pkg-config ccache libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtest-dev googletest libbenchmark-dev libstb-dev libsquish-dev libcli11-dev nlohmann-json3-dev python3 python3-pil"
 M32_PACKAGES="g++-multilib qemu-user libpng-dev:i386 libjpeg62-turbo-dev:i386 zlib1g-dev:i386"
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
+LINT_PACKAGES="clang-format clang-tidy"
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -54,8 +55,17 @@ case "$cmd" in
   test)
     ensure_packages $BASE_PACKAGES
     .ci/check_layers.sh
-    build build
+    # CI (MORVELAN_CI=1) builds with warnings as errors.
+    strict=()
+    [ -n "${MORVELAN_CI:-}" ] && strict=(-DMORVELAN_WERROR=ON)
+    build build "${strict[@]}"
     (cd build && ctest --output-on-failure -j "$JOBS" "$@")
+    ;;
+  lint)
+    # Formatting and clang-tidy over the build folder's compile commands.
+    ensure_packages $BASE_PACKAGES $LINT_PACKAGES
+    build build
+    .ci/lint.sh build
     ;;
   bench)
     ensure_packages $BASE_PACKAGES
@@ -121,7 +131,7 @@ case "$cmd" in
     ./build/tests/soak/soak "$@"
     ;;
   *)
-    echo "usage: ./run.sh demo|test|bench|test32|sanitize|fuzz|soak [args]" >&2
+    echo "usage: ./run.sh demo|test|lint|bench|test32|sanitize|fuzz|soak [args]" >&2
     exit 2
     ;;
 esac

@@ -116,12 +116,14 @@ HRESULT LoadFileLevel(IDirect3DTexture9* target, uint32_t level, const DecodedIm
 
 }  // namespace
 
-HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data, uint32_t size, uint32_t width,
-                                     uint32_t height, uint32_t mipLevels, uint32_t usage, D3DFORMAT format,
-                                     D3DPOOL pool, uint32_t filter, uint32_t mipFilter, D3DCOLOR colorKey,
-                                     ImageInfo* srcInfo, PALETTEENTRY* palette, IDirect3DTexture9** texture)
+HRESULT CreateTextureFromImageMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size, uint32_t width,
+                                       uint32_t height, uint32_t mipLevels, uint32_t usage, D3DFORMAT format,
+                                       D3DPOOL pool, uint32_t filter, uint32_t mipFilter, D3DCOLOR colorKey,
+                                       ImageInfo* srcInfo, PALETTEENTRY* palette, IDirect3DTexture9** texture,
+                                       const TextureOptions* options)
 {
     if (!device || !data || !texture || size == 0) return D3DERR_INVALIDCALL;
+    if (FAILED(ValidateTextureOptions(options))) return D3DERR_INVALIDCALL;
     const bool matchWidth = width == MATCH_FILE;
     const bool matchHeight = height == MATCH_FILE;
     const bool matchLevels = mipLevels == MATCH_FILE;
@@ -227,6 +229,15 @@ HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data,
     }
     *texture = created.Detach();
     return S_OK;
+}
+
+HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data, uint32_t size, uint32_t width,
+                                     uint32_t height, uint32_t mipLevels, uint32_t usage, D3DFORMAT format,
+                                     D3DPOOL pool, uint32_t filter, uint32_t mipFilter, D3DCOLOR colorKey,
+                                     ImageInfo* srcInfo, PALETTEENTRY* palette, IDirect3DTexture9** texture)
+{
+    return CreateTextureFromImageMemoryEx(device, data, size, width, height, mipLevels, usage, format, pool, filter,
+                                          mipFilter, colorKey, srcInfo, palette, texture, nullptr);
 }
 
 HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data, uint32_t size,

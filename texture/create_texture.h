@@ -7,6 +7,7 @@
 #include <d3d9.h>
 
 #include "imagefile/image_info.h"
+#include "texture/texture_options.h"
 
 // Special values of the size, level-count, format and filter arguments.
 constexpr uint32_t DEFAULT_VALUE = 0xFFFFFFFFu;  // size: the file's, rounded up to a power of two
@@ -26,3 +27,12 @@ HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data,
 // pool, triangle + dither for the file's levels and box for the rest.
 HRESULT CreateTextureFromImageMemory(IDirect3DDevice9* device, const void* data, uint32_t size,
                                      IDirect3DTexture9** texture);
+
+// Full form with options (texture/texture_options.h). A null `options` gives
+// exactly the full form above; options out of range fail with
+// D3DERR_INVALIDCALL before the image is read.
+HRESULT CreateTextureFromImageMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size, uint32_t width,
+                                       uint32_t height, uint32_t mipLevels, uint32_t usage, D3DFORMAT format,
+                                       D3DPOOL pool, uint32_t filter, uint32_t mipFilter, D3DCOLOR colorKey,
+                                       ImageInfo* srcInfo, PALETTEENTRY* palette, IDirect3DTexture9** texture,
+                                       const TextureOptions* options);
