@@ -43,6 +43,12 @@ build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
+# The libFuzzer targets, built with clang into build-fuzz/.
+build_fuzz() {
+  build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVELAN_FUZZ=ON \
+    -DMORVELAN_TESTS=OFF -DMORVELAN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
 cmd=${1:-help}
 shift || true
 case "$cmd" in
@@ -97,11 +103,16 @@ case "$cmd" in
     build build-asan -DMORVELAN_SANITIZE=ON -DMORVELAN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS" "$@")
     ;;
+  fuzz-merge)
+    # run.sh fuzz-merge [SECONDS per target]: grows the kept corpora (fuzz/*/NAME.corpus); not in CI.
+    ensure_packages $BASE_PACKAGES $FUZZ_PACKAGES
+    build_fuzz
+    fuzz/merge_corpora.sh build-fuzz "${1:-300}"
+    ;;
   fuzz)
     # run.sh fuzz [SECONDS per target]
     ensure_packages $BASE_PACKAGES $FUZZ_PACKAGES
-    build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVELAN_FUZZ=ON \
-      -DMORVELAN_TESTS=OFF -DMORVELAN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    build_fuzz
     secs=${1:-60}
     for f in $(find build-fuzz/fuzz -type f -executable -name 'fuzz_*' | sort); do
       name=$(basename "$f")
@@ -120,8 +131,13 @@ case "$cmd" in
       dict=()
       dictFile=$(ls fuzz/*/"${name#fuzz_}".dict 2>/dev/null | head -n 1 || true)
       [ -n "$dictFile" ] && dict=(-dict="$dictFile")
+      # NAME.corpus: the inputs kept from long runs (./run.sh fuzz-merge).
+      kept=()
+      keptDir=$(ls -d fuzz/*/"${name#fuzz_}".corpus 2>/dev/null | head -n 1 || true)
+      [ -n "$keptDir" ] && kept=("$keptDir")
       echo "== $name for ${secs}s"
-      "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "${dict[@]}" "build-fuzz/corpus-$name" "${seeds[@]}"
+      "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "${dict[@]}" "build-fuzz/corpus-$name" \
+        "${kept[@]}" "${seeds[@]}"
     done
     ;;
   soak)
@@ -131,7 +147,7 @@ case "$cmd" in
     ./build/tests/soak/soak "$@"
     ;;
   *)
-    echo "usage: ./run.sh demo|test|lint|bench|test32|sanitize|fuzz|soak [args]" >&2
+    echo "usage: ./run.sh demo|test|lint|bench|test32|sanitize|fuzz|fuzz-merge|soak [args]" >&2
     exit 2
     ;;
 esac
