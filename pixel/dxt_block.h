@@ -34,7 +34,7 @@ using EncodeBlockFunction = void (*)(const FloatColor* texels, uint8_t* block, b
 // Encoders of `count` consecutive blocks (16 texels per block in, blocks of
 // 8 or 16 bytes one after the other out): exactly the bytes of one
 // EncodeBlockDxtN call per block, with several blocks worked on at once
-// where the processor has vector registers.
+// when ChosenLoopPath() is Vector.
 void EncodeBlocksDxt1(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
 void EncodeBlocksDxt2(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
 void EncodeBlocksDxt3(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);

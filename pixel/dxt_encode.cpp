@@ -32,10 +32,11 @@ void WriteColorBlock(uint8_t* out, uint32_t color0, uint32_t color1, uint32_t in
 }
 
 // The mode, the fitting points and the box diagonal; the fixed all-transparent
-// block is written at once. `Lanes` takes the vector steps where they exist
-// without dither.
+// block is written at once. `Lanes` takes the vector steps (the box always,
+// the fitting points without dither).
 template <bool Lanes>
-void BeginColorBlock(const FloatColor* texels, uint8_t* out, bool allowTransparency, bool dither, ColorBlockWork* w)
+void BeginColorBlock(const FloatColor* texels, uint8_t* out, bool allowTransparency, const DxtEncodeOptions& options,
+                     ColorBlockWork* w)
 {
     w->Texels = texels;
     w->Out = out;
@@ -53,14 +54,14 @@ void BeginColorBlock(const FloatColor* texels, uint8_t* out, bool allowTranspare
     }
     ColorFit& fit = w->Fit;
     if constexpr (Lanes) {
-        if (dither) {
+        if (options.Dither) {
             QuantizedPoints(texels, true, fit.Points);
         } else {
             QuantizedPointsLanes(texels, fit.Points);
         }
         fit.Refine = FitColorBoxLanes(fit.Points, &fit.First, &fit.Second);
     } else {
-        QuantizedPoints(texels, dither, fit.Points);
+        QuantizedPoints(texels, options.Dither, fit.Points);
         fit.Refine = FitColorBox(fit.Points, &fit.First, &fit.Second);
     }
 }
@@ -105,7 +106,7 @@ uint32_t ProjectIndices(const FloatColor* texels, const ColorPoint* palette, con
 
 // Codes, palette and indices from the fitted endpoints.
 template <bool Lanes>
-void FinishColorBlock(const ColorBlockWork& work, bool dither)
+void FinishColorBlock(const ColorBlockWork& work, const DxtEncodeOptions& options)
 {
     const uint32_t colors = work.Fit.Colors;
     if (colors == 0) return;
@@ -135,14 +136,14 @@ void FinishColorBlock(const ColorBlockWork& work, bool dither)
     const float last = float(colors - 1);
     const float s = m == l ? 0.0f : last / Dot(d, d);
     if constexpr (Lanes) {
-        if (!dither) {
+        if (!options.Dither) {
             const uint32_t* positionToIndex = threeColors ? kColor3Index : kColor4Index;
             WriteColorBlock(work.Out, color0, color1,
                             ProjectIndicesLanes(work.Texels, palette[0], d, s, last, threeColors, positionToIndex));
             return;
         }
     }
-    WriteColorBlock(work.Out, color0, color1, ProjectIndices(work.Texels, palette, d, s, colors, dither));
+    WriteColorBlock(work.Out, color0, color1, ProjectIndices(work.Texels, palette, d, s, colors, options.Dither));
 }
 
 // Writes the alpha part of a block (if any) and starts its colour block.
@@ -150,11 +151,12 @@ void FinishColorBlock(const ColorBlockWork& work, bool dither)
 // from the input (the DXT1 alpha pre-pass when dithering, the premultiplied
 // copy of DXT2 and DXT4); it must live until FinishColorBlock.
 template <DxtKind Kind, bool Lanes>
-void BeginBlock(const FloatColor* texels, uint8_t* block, bool dither, FloatColor* copy, ColorBlockWork* work)
+void BeginBlock(const FloatColor* texels, uint8_t* block, const DxtEncodeOptions& options, FloatColor* copy,
+                ColorBlockWork* work)
 {
     if (Kind == DxtKind::Dxt1) {
-        if (!dither) {
-            BeginColorBlock<Lanes>(texels, block, true, false, work);
+        if (!options.Dither) {
+            BeginColorBlock<Lanes>(texels, block, true, options, work);
             return;
         }
         // Dithered: alpha goes to 0 or 1 first, with its error spread in the block.
@@ -166,7 +168,7 @@ void BeginBlock(const FloatColor* texels, uint8_t* block, bool dither, FloatColo
             copy[i].A = q;
             DiffuseInBlock(errors, i, v - q);
         }
-        BeginColorBlock<Lanes>(copy, block, true, true, work);
+        BeginColorBlock<Lanes>(copy, block, true, options, work);
         return;
     }
     if (Kind == DxtKind::Dxt2 || Kind == DxtKind::Dxt4) {
@@ -175,11 +177,11 @@ void BeginBlock(const FloatColor* texels, uint8_t* block, bool dither, FloatColo
         texels = copy;
     }
     if (Kind == DxtKind::Dxt2 || Kind == DxtKind::Dxt3) {
-        EncodeExplicitAlpha(texels, block, dither);
+        EncodeExplicitAlpha(texels, block, options.Dither);
     } else {
-        EncodeInterpolatedAlpha(texels, block, dither);
+        EncodeInterpolatedAlpha(texels, block, options.Dither);
     }
-    BeginColorBlock<Lanes>(texels, block + kColorBlockOffset, false, dither, work);
+    BeginColorBlock<Lanes>(texels, block + kColorBlockOffset, false, options, work);
 }
 
 // Encodes `count` consecutive blocks, four at a time through the lanes when
@@ -195,7 +197,7 @@ void EncodeBlocksOf(const FloatColor* texels, uint8_t* blocks, uint32_t count, c
         const uint32_t n = count - first < kGroup ? count - first : kGroup;
         for (uint32_t j = 0; j < n; ++j) {
             const size_t block = size_t(first) + j;
-            BeginBlock<Kind, Lanes>(texels + block * kBlockTexels, blocks + block * DxtBlockBytes(Kind), options.Dither,
+            BeginBlock<Kind, Lanes>(texels + block * kBlockTexels, blocks + block * DxtBlockBytes(Kind), options,
                                     copies[j], &work[j]);
             fits[j] = &work[j].Fit;
         }
@@ -205,7 +207,7 @@ void EncodeBlocksOf(const FloatColor* texels, uint8_t* blocks, uint32_t count, c
             ColorFit& fit = work[0].Fit;
             RefineColorEndpoints(fit.Points, fit.Colors, &fit.First, &fit.Second);
         }
-        for (uint32_t j = 0; j < n; ++j) FinishColorBlock<Lanes>(work[j], options.Dither);
+        for (uint32_t j = 0; j < n; ++j) FinishColorBlock<Lanes>(work[j], options);
     }
 }
 
@@ -247,11 +249,12 @@ void EncodeDxtBlocks(DxtKind kind, const FloatColor* texels, uint8_t* blocks, ui
 
 void EncodeColorBlock(const FloatColor* texels, uint8_t* out, bool allowTransparency, bool dither)
 {
+    const DxtEncodeOptions options = OptionsFor(dither, false);
     ColorBlockWork work;
-    BeginColorBlock<false>(texels, out, allowTransparency, dither, &work);
+    BeginColorBlock<false>(texels, out, allowTransparency, options, &work);
     ColorFit& fit = work.Fit;
     if (fit.Refine) RefineColorEndpoints(fit.Points, fit.Colors, &fit.First, &fit.Second);
-    FinishColorBlock<false>(work, dither);
+    FinishColorBlock<false>(work, options);
 }
 
 void EncodeBlockDxt1(const FloatColor* texels, uint8_t* block, bool dither)

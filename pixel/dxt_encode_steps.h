@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "pixel/dither.h"
-#include "pixel/dxt_block.h"
 #include "pixel/quantize.h"
 
 // Integer part of t, truncated toward zero; far out-of-range values (and NaN,
