@@ -58,10 +58,7 @@ ProcessorPath SetUpMathDispatch()
     g_state = ProcessorPath::Plain;
     g_table = PlainMathImplementations();
 
-    // "DisableTexLibPSGP", when present, takes the place of "DisablePSGP".
-    uint32_t restriction = 0;
-    ReadDirect3DSwitch("DisablePSGP", &restriction);
-    ReadDirect3DSwitch("DisableTexLibPSGP", &restriction);
+    const uint32_t restriction = ReadPsgpRestriction();
     if (restriction == 1) return g_state;  // plain implementations only
 
     if (restriction != 2 && IsProcessorFeaturePresent(PF_3DNOW_INSTRUCTIONS_AVAILABLE)) {

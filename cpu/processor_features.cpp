@@ -66,6 +66,15 @@ bool ReadDirect3DSwitch(const char* valueName, uint32_t* destination)
     return true;
 }
 
+uint32_t ReadPsgpRestriction()
+{
+    // "DisableTexLibPSGP", when present, takes the place of "DisablePSGP".
+    uint32_t restriction = 0;
+    ReadDirect3DSwitch("DisablePSGP", &restriction);
+    ReadDirect3DSwitch("DisableTexLibPSGP", &restriction);
+    return restriction;
+}
+
 int IsMmxEnabled()
 {
     uint32_t disable = 0;

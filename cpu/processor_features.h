@@ -25,6 +25,11 @@ void SetCpuidFunction(CpuidFunction function);
 // alone on failure.
 bool ReadDirect3DSwitch(const char* valueName, uint32_t* destination);
 
+// The processor-specific-routine restriction: "DisableTexLibPSGP" when
+// present, else "DisablePSGP", else 0. 1 means plain routines only, 2 no
+// 3DNow!; other values restrict nothing. Read afresh on every call.
+uint32_t ReadPsgpRestriction();
+
 // 1 when the MMX routines may run, else 0. "DisableMMX" is consulted on every
 // call; the processor answer is cached after the first.
 int IsMmxEnabled();
@@ -37,5 +42,5 @@ bool Detect3DNow();
 
 // Forgets the cached MMX answer, so that a test can ask again under other
 // processor or registry answers. (The choices made from these answers, the
-// math dispatch and the box filter, have resets of their own.)
+// math dispatch, the box filter and the loop path, have resets of their own.)
 void ResetMmxStateForTesting();

@@ -71,14 +71,6 @@ inline std::unique_ptr<FloatColor[]> TryAllocateRow(size_t count, bool zeroed = 
     return TryAllocate<FloatColor>(count, zeroed);
 }
 
-// count * other, or the largest size_t when the product does not fit (so
-// that the allocation asked for fails).
-inline size_t CheckedProduct(size_t count, size_t other)
-{
-    if (other != 0 && count > size_t(-1) / other) return size_t(-1);
-    return count * other;
-}
-
 bool RawCopyAccepts(const FilterJob& job);
 bool RunRawCopy(FilterJob& job);
 

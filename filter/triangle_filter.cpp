@@ -12,6 +12,7 @@
 #include "filter/color_math.h"
 #include "filter/filter_job.h"
 #include "filter/triangle_weights.h"
+#include "pixel/checked_arithmetic.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ bool RunTriangle3D(FilterJob& job)
     TriangleSetup setup;
     TriangleWeights z;
     Accumulators slices;
-    const size_t sliceElements = CheckedProduct(d.Width(), d.Height());
+    const size_t sliceElements = SaturatingMul<size_t>(d.Width(), d.Height());
     if (!setup.Build(job) || !z.Build(s.Depth(), d.Depth(), AxisModeOf(MirrorsW(job.flags))) ||
         !slices.Init(d.Depth(), sliceElements)) {
         return false;

@@ -1,15 +1,9 @@
-// Overflow-checked size arithmetic for header-derived sizes. Products of header
-// values go through these (or are formed in 64 bits and checked against 32)
-// before they are used to allocate or address anything.
+// The decode budget for header-derived sizes. Products of header values go
+// through CheckedMul (pixel/checked_arithmetic.h), or are formed in 64 bits and
+// checked against 32, before they are used to allocate or address anything.
 #pragma once
 
 #include <cstdint>
-
-// *out = a * b; false when the product does not fit in 32 bits.
-inline bool CheckedMul(uint32_t a, uint32_t b, uint32_t* out)
-{
-    return !__builtin_mul_overflow(a, b, out);
-}
 
 // The largest pixel buffer a compressed payload of `payloadBytes` may ask for:
 // `ratio` output bytes per input byte, and never less than kMinDecodeBudget, so

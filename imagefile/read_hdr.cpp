@@ -12,6 +12,7 @@
 #include "imagefile/header_line.h"
 #include "imagefile/image_readers.h"
 #include "imagefile/read_result.h"
+#include "pixel/checked_arithmetic.h"
 
 namespace {
 

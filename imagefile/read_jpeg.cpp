@@ -19,6 +19,7 @@
 #include "imagefile/image_readers.h"
 #include "imagefile/read_context.h"
 #include "imagefile/read_result.h"
+#include "pixel/checked_arithmetic.h"
 
 #include "cpu/processor_features.h"
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "imagefile/byte_reader.h"
-#include "imagefile/checked_size.h"
 #include "imagefile/decoded_image.h"
 #include "imagefile/header_line.h"
 #include "imagefile/image_readers.h"
 #include "imagefile/read_result.h"
+#include "pixel/checked_arithmetic.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "imagefile/byte_reader.h"
-#include "imagefile/checked_size.h"
 #include "imagefile/decoded_image.h"
 #include "imagefile/image_readers.h"
 #include "imagefile/read_result.h"
+#include "pixel/checked_arithmetic.h"
 
 namespace {
 

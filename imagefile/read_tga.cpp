@@ -8,6 +8,7 @@
 #include "imagefile/decoded_image.h"
 #include "imagefile/image_readers.h"
 #include "imagefile/read_result.h"
+#include "pixel/checked_arithmetic.h"
 
 namespace {
 

@@ -240,7 +240,8 @@ private:
     // Store grid: one entry per (slice, block row) of the box, allocated on
     // the first store.
     std::unique_ptr<GridEntry[]> m_grid;
-    // BlockRowCache: one decoded block row, 16 texels per block column.
+    // The load cache: one decoded block row (slice m_cacheSlice, top row
+    // m_cacheTop), 16 texels per block column; valid while m_cacheValid.
     std::unique_ptr<FloatColor[]> m_loadCache;
     bool m_cacheValid = false;
     uint32_t m_cacheTop = 0;

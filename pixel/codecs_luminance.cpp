@@ -1,17 +1,10 @@
 // Layouts of the luminance formats: L sits in the R field; loads copy it to
 // G and B, stores quantise 0.2125 R + 0.7154 G + 0.0721 B.
+#include "pixel/codec_layout.h"
 #include "pixel/codecs_packed.h"
 #include "pixel/pixel_format.h"
 
 namespace {
-
-constexpr ValueDomain kU = ValueDomain::Unsigned;
-constexpr ChannelField kNone = {0, 0, false};
-
-constexpr ChannelField U(uint8_t shift, uint8_t bits)
-{
-    return ChannelField{shift, bits, false};
-}
 
 // Columns: format, domain, bytes per pixel, L (in R), -, -, A fields {shift, bits}, fill values.
 constexpr PackedLayout kLuminanceLayouts[] = {

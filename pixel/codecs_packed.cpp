@@ -4,7 +4,9 @@
 #include <initializer_list>
 #include <new>
 
-#if defined(__SSE2__) && !defined(MORVELAN_PIXEL_PLAIN)
+#include "cpu/loop_path.h"
+
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -70,7 +72,7 @@ protected:
     HRESULT LoadPixels(uint32_t y, uint32_t z, FloatColor* row) override
     {
         const uint8_t* p = RowAddress(y, z);
-        if (!LoadBytesFast(p, row) && !LoadLanes(p, row)) {
+        if (!LoadVector(p, row)) {
             switch (m_bytesPerPixel) {
             case 1: LoadGeneric<1>(p, row); break;
             case 2: LoadGeneric<2>(p, row); break;
@@ -92,7 +94,7 @@ protected:
             // serpentine order, which gives the same bytes.
             float offsets[4];
             MemoryOrderOffsets(y, z, offsets);
-            if (StoreBytesFast(p, row, offsets) || StoreLanes(p, row, offsets)) return S_OK;
+            if (StoreVector(p, row, offsets)) return S_OK;
             switch (m_bytesPerPixel) {
             case 1: StoreIndependent<1>(p, row, offsets); break;
             case 2: StoreIndependent<2>(p, row, offsets); break;
@@ -189,7 +191,19 @@ private:
         }
     }
 
-#if defined(__SSE2__) && !defined(MORVELAN_PIXEL_PLAIN)
+#if defined(__SSE2__)
+    // The vector loops, on the vector loop path: false when the layout has
+    // none and the plain loops must run.
+    bool LoadVector(const uint8_t* p, FloatColor* row) const
+    {
+        return ChosenLoopPath() == LoopPath::Vector && (LoadBytesFast(p, row) || LoadLanes(p, row));
+    }
+
+    bool StoreVector(uint8_t* p, const FloatColor* row, const float* offsets) const
+    {
+        return ChosenLoopPath() == LoopPath::Vector && (StoreBytesFast(p, row, offsets) || StoreLanes(p, row, offsets));
+    }
+
     // Four bytes per pixel to four floats: the same int-to-float conversion and
     // the same single multiply by 1/255 as the plain loop, so bit-identical.
     // An absent alpha is loaded from the code 255, which scales to exactly 1.
@@ -410,19 +424,12 @@ private:
         for (; x < width; ++x) StoreLeBytes(p + size_t(x) * Bytes, Bytes, EncodePixel(row[x], offsets[x & 3u]));
     }
 #else
-    bool LoadBytesFast(const uint8_t*, FloatColor*) const
+    // This build has no vector loops.
+    bool LoadVector(const uint8_t*, FloatColor*) const
     {
         return false;
     }
-    bool LoadLanes(const uint8_t*, FloatColor*) const
-    {
-        return false;
-    }
-    bool StoreLanes(uint8_t*, const FloatColor*, const float*) const
-    {
-        return false;
-    }
-    bool StoreBytesFast(uint8_t*, const FloatColor*, const float*) const
+    bool StoreVector(uint8_t*, const FloatColor*, const float*) const
     {
         return false;
     }

@@ -207,7 +207,8 @@ private:
     uint32_t m_sharedShift;
     uint32_t m_spanLeft;   // Box.Left rounded down to a pair
     uint32_t m_spanWidth;  // pixels from there to Box.Right rounded up to a pair
-    // PairCache: the decoded span of row (m_cachedY, m_cachedZ), absolute.
+    // The decoded span of row (m_cachedY, m_cachedZ), absolute; m_dirty when
+    // stores changed it since it was last written back.
     std::unique_ptr<FloatColor[]> m_cache;
     uint32_t m_cachedY = kNoRow;
     uint32_t m_cachedZ = kNoRow;

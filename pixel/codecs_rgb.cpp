@@ -1,16 +1,9 @@
 // Layouts of the unsigned colour formats (and alpha-only A8).
+#include "pixel/codec_layout.h"
 #include "pixel/codecs_packed.h"
 #include "pixel/pixel_format.h"
 
 namespace {
-
-constexpr ValueDomain kU = ValueDomain::Unsigned;
-constexpr ChannelField kNone = {0, 0, false};
-
-constexpr ChannelField U(uint8_t shift, uint8_t bits)
-{
-    return ChannelField{shift, bits, false};
-}
 
 // Columns: format, domain, bytes per pixel, R, G, B, A fields {shift, bits}, fill values of absent channels.
 constexpr PackedLayout kRgbLayouts[] = {

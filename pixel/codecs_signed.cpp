@@ -4,23 +4,11 @@
 #include <new>
 
 #include "cpu/math_dispatch.h"
+#include "pixel/codec_layout.h"
 #include "pixel/codecs_packed.h"
 #include "pixel/pixel_format.h"
 
 namespace {
-
-constexpr ValueDomain kSc = ValueDomain::SignedColor;
-constexpr ValueDomain kSa = ValueDomain::SignedAll;
-constexpr ChannelField kNone = {0, 0, false};
-
-constexpr ChannelField S(uint8_t shift, uint8_t bits)
-{
-    return ChannelField{shift, bits, true};
-}
-constexpr ChannelField U(uint8_t shift, uint8_t bits)
-{
-    return ChannelField{shift, bits, false};
-}
 
 // Columns: format, domain, bytes per pixel, R = U, G = V, B = W, A (L or Q) fields, fill values.
 constexpr PackedLayout kSignedLayouts[] = {

@@ -2,10 +2,11 @@
 // with the constants written out, so that all builds decode to the same bits.
 #include "pixel/dxt_block.h"
 
+#include "cpu/loop_path.h"
 #include "pixel/dxt_constants.h"
 #include "pixel/little_endian.h"
 
-#if defined(__SSE2__) && !defined(MORVELAN_PIXEL_PLAIN)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -99,11 +100,13 @@ void DecodeColorBlockPlain(const uint8_t* colorBlock, FloatColor* texels)
     for (uint32_t i = 0; i < kBlockTexels; ++i) texels[i] = palette[(indices >> (2 * i)) & 0x3];
 }
 
-#if defined(__SSE2__) && !defined(MORVELAN_PIXEL_PLAIN)
+#if defined(__SSE2__)
+namespace {
+
 // The same steps with one colour per register (lanes R, G, B, A): the same
 // conversions, products and sums per channel, so the same bits; the palette
 // is built and read as whole 16-byte entries.
-void DecodeColorBlock(const uint8_t* colorBlock, FloatColor* texels)
+void DecodeColorBlockVector(const uint8_t* colorBlock, FloatColor* texels)
 {
     const uint32_t color0 = LoadLe16(colorBlock);
     const uint32_t color1 = LoadLe16(colorBlock + 2);
@@ -125,12 +128,20 @@ void DecodeColorBlock(const uint8_t* colorBlock, FloatColor* texels)
     float* out = &texels[0].R;
     for (uint32_t i = 0; i < kBlockTexels; ++i) _mm_storeu_ps(out + 4 * i, palette[(indices >> (2 * i)) & 0x3]);
 }
-#else
+
+}  // namespace
+#endif
+
 void DecodeColorBlock(const uint8_t* colorBlock, FloatColor* texels)
 {
+#if defined(__SSE2__)
+    if (ChosenLoopPath() == LoopPath::Vector) {
+        DecodeColorBlockVector(colorBlock, texels);
+        return;
+    }
+#endif
     DecodeColorBlockPlain(colorBlock, texels);
 }
-#endif
 
 void DecodeBlockDxt1(const uint8_t* block, FloatColor* texels)
 {

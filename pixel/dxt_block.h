@@ -34,7 +34,7 @@ using EncodeBlockFunction = void (*)(const FloatColor* texels, uint8_t* block, b
 // Encoders of `count` consecutive blocks (16 texels per block in, blocks of
 // 8 or 16 bytes one after the other out): exactly the bytes of one
 // EncodeBlockDxtN call per block, with several blocks worked on at once
-// where the processor has vector registers.
+// when ChosenLoopPath() is Vector.
 void EncodeBlocksDxt1(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
 void EncodeBlocksDxt2(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
 void EncodeBlocksDxt3(const FloatColor* texels, uint8_t* blocks, uint32_t count, bool dither);
@@ -56,9 +56,9 @@ struct ColorPoint {
 };
 
 // Endpoints (first, second) of the line through 16 weighted points along which
-// `colours` (3 or 4) evenly spaced palette entries fit them best: the bounding
+// `colors` (3 or 4) evenly spaced palette entries fit them best: the bounding
 // box diagonal that follows the points' spread, refined by least squares.
-void FitColorEndpoints(const ColorPoint* points, uint32_t colours, ColorPoint* first, ColorPoint* second);
+void FitColorEndpoints(const ColorPoint* points, uint32_t colors, ColorPoint* first, ColorPoint* second);
 // Alpha endpoints (lo <= hi, both in [0, 1]) for 16 quantised alphas and 8
 // levels, or 6 levels between them (0 and 1 then being exact extra levels).
 void FitAlphaEndpoints(const float* alphas, uint32_t levels, float* lo, float* hi);
@@ -66,10 +66,10 @@ void FitAlphaEndpoints(const float* alphas, uint32_t levels, float* lo, float* h
 // The 8-byte colour block (color0, color1 as 5:6:5, 2-bit indices) into 16
 // texels. color1 < color0 selects four colours, otherwise three colours and
 // transparent black for index 3; the rule holds for the colour block of
-// every format.
+// every format. Takes the vector loop when ChosenLoopPath() is Vector.
 void DecodeColorBlock(const uint8_t* colorBlock, FloatColor* texels);
-// The same without vector instructions: the reference the fast path must
-// match bit for bit.
+// The same without vector instructions, whatever the loop path: the
+// reference the vector loop must match bit for bit.
 void DecodeColorBlockPlain(const uint8_t* colorBlock, FloatColor* texels);
 
 // Premultiplied colour back to straight colour, per texel: alpha 0 gives

@@ -224,18 +224,18 @@ const FloatColor* RowCodec::ConvertForStore(const FloatColor* row)
 
 void RowCodec::GammaEncode(FloatColor* out, const FloatColor* in) const
 {
-    const bool colour = m_domain == ValueDomain::Unsigned || m_domain == ValueDomain::Float;
+    const bool color = m_domain == ValueDomain::Unsigned || m_domain == ValueDomain::Float;
     for (uint32_t x = 0; x < m_width; ++x) {
         FloatColor c = in[x];
         if (m_squareGammaPair) {
-            if (colour) {
+            if (color) {
                 c.R = SquareEncodeValue(c.R);
                 c.G = SquareEncodeValue(c.G);
                 c.B = SquareEncodeValue(c.B);
             } else {
                 c.A = SquareEncodeValue(c.A);
             }
-        } else if (colour) {
+        } else if (color) {
             c.R = GammaEncodeValue(c.R);
             c.G = GammaEncodeValue(c.G);
             c.B = GammaEncodeValue(c.B);
@@ -248,18 +248,18 @@ void RowCodec::GammaEncode(FloatColor* out, const FloatColor* in) const
 
 void RowCodec::GammaDecode(FloatColor* row) const
 {
-    const bool colour = m_domain == ValueDomain::Unsigned || m_domain == ValueDomain::Float;
+    const bool color = m_domain == ValueDomain::Unsigned || m_domain == ValueDomain::Float;
     for (uint32_t x = 0; x < m_width; ++x) {
         FloatColor& c = row[x];
         if (m_squareGammaPair) {
-            if (colour) {
+            if (color) {
                 c.R = SquareDecodeValue(c.R);
                 c.G = SquareDecodeValue(c.G);
                 c.B = SquareDecodeValue(c.B);
             } else {
                 c.A = SquareDecodeValue(c.A);
             }
-        } else if (colour) {
+        } else if (color) {
             c.R = GammaDecodeValue(c.R);
             c.G = GammaDecodeValue(c.G);
             c.B = GammaDecodeValue(c.B);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/loop_path.h"
 #include "imagefile/decoded_image.h"
 #include "pixel/dxt_block.h"
 #include "pixel/row_codec.h"
@@ -156,8 +157,20 @@ bool IsDxt1(const benchmark::State& state)
     return state.range(0) == 1;
 }
 
+// The loop path a benchmark with a second argument runs: 0 plain, 1 vector;
+// the processor's own choice is made again once it ends.
+class BenchLoopPath {
+public:
+    explicit BenchLoopPath(const benchmark::State& state)
+    {
+        ForceLoopPathForTesting(state.range(1) != 0 ? LoopPath::Vector : LoopPath::Plain);
+    }
+    ~BenchLoopPath() { ResetLoopPathForTesting(); }
+};
+
 void BM_EncodeOurs(benchmark::State& state)
 {
+    const BenchLoopPath path(state);
     const Mosaic& m = Photographs();
     const bool dxt1 = IsDxt1(state);
     const uint32_t blockBytes = dxt1 ? 8 : 16;
@@ -251,6 +264,7 @@ const std::vector<uint8_t>& EncodedMosaic(bool dxt1)
 
 void BM_DecodeOurs(benchmark::State& state)
 {
+    const BenchLoopPath path(state);
     const bool dxt1 = IsDxt1(state);
     const std::vector<uint8_t>& blocks = EncodedMosaic(dxt1);
     const uint32_t blockBytes = dxt1 ? 8 : 16;
@@ -310,7 +324,13 @@ void BM_DecodeSquish(benchmark::State& state)
 }
 
 // Arguments: DXT variant (1 or 5), then the library's mode or fit.
-BENCHMARK(BM_EncodeOurs)->ArgName("dxt")->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeOurs)
+    ->ArgNames({"dxt", "vector"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({5, 0})
+    ->Args({5, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeOursRowCodec)->ArgName("dxt")->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeStb)
     ->ArgNames({"dxt", "highqual"})
@@ -326,7 +346,13 @@ BENCHMARK(BM_EncodeSquish)
     ->Args({5, squish::kColourRangeFit})
     ->Args({5, squish::kColourClusterFit})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeOurs)->ArgName("dxt")->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOurs)
+    ->ArgNames({"dxt", "vector"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({5, 0})
+    ->Args({5, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeOursRowCodec)->ArgName("dxt")->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSquish)->ArgName("dxt")->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,9 @@
 // libFuzzer target: DXT1 ... DXT5 blocks. Fuzzed texels (any float bits:
 // NaN, infinities, denormals, values outside [0, 1]) are encoded one block at
-// a time and several at once, which must give the same bytes, and decoded
-// again; fuzzed block bytes are decoded. Every decoded channel must lie in
-// [0, 1], and a block of one colour inside [0, 1] must come back close to it.
+// a time and several at once on each loop path, which must give the same
+// bytes, and decoded again; fuzzed block bytes are decoded. Every decoded
+// channel must lie in [0, 1], and a block of one colour inside [0, 1] must
+// come back close to it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "cpu/loop_path.h"
 #include "pixel/dxt_block.h"
 
 namespace {
@@ -106,14 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         texels[i] = FloatColor{Channel(in), Channel(in), Channel(in), Channel(in)};
     }
 
-    // One block at a time and all at once: the same bytes.
+    // One block at a time, and all at once on each loop path: the same bytes.
     uint8_t single[kMaxBlocks * 16];
     uint8_t many[kMaxBlocks * 16];
     for (uint32_t b = 0; b < count; ++b) {
         format.encode(texels + b * kBlockTexels, single + b * format.bytes, dither);
     }
-    format.encodeMany(texels, many, count, dither);
-    if (std::memcmp(single, many, count * format.bytes) != 0) Fail("EncodeBlocks differs from EncodeBlock", format);
+    for (LoopPath path : {LoopPath::Plain, LoopPath::Vector}) {
+        ForceLoopPathForTesting(path);
+        format.encodeMany(texels, many, count, dither);
+        if (std::memcmp(single, many, count * format.bytes) != 0) Fail("EncodeBlocks differs from EncodeBlock", format);
+    }
 
     for (uint32_t b = 0; b < count; ++b) {
         FloatColor decoded[kBlockTexels];
@@ -141,11 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FloatColor decoded[kBlockTexels];
         format.decode(raw.data(), decoded);
         CheckDecoded(decoded, format);
-        const uint8_t* colourBlock = raw.data() + (format.bytes == 16 ? 8 : 0);
+        const uint8_t* colorBlock = raw.data() + (format.bytes == 16 ? 8 : 0);
         FloatColor fast[kBlockTexels];
         FloatColor plain[kBlockTexels];
-        DecodeColorBlock(colourBlock, fast);
-        DecodeColorBlockPlain(colourBlock, plain);
+        ForceLoopPathForTesting(LoopPath::Vector);
+        DecodeColorBlock(colorBlock, fast);
+        DecodeColorBlockPlain(colorBlock, plain);
         if (std::memcmp(fast, plain, sizeof fast) != 0) Fail("DecodeColorBlock differs from the plain decoder", format);
     }
     return 0;

@@ -9,17 +9,19 @@
 #include <map>
 
 #include "cpu/box_filter_choice.h"
+#include "cpu/loop_path.h"
 #include "cpu/math_dispatch.h"
 #include "cpu/processor_features.h"
 
-// Forgets the cached MMX answer, the math dispatch choice and the box filter
-// choice, so that a test can make them again under other processor or
+// Forgets the cached MMX answer, the math dispatch choice, the box filter
+// choice and the loop path, so that a test can make them again under other processor or
 // registry answers.
 inline void ResetProcessorStateForTesting()
 {
     ResetMmxStateForTesting();
     ResetMathDispatchForTesting();
     ResetBoxFilter32ForTesting();
+    ResetLoopPathForTesting();
 }
 
 struct FakeCpuid {

@@ -1,5 +1,5 @@
-// The helpers every reader relies on: checked sizes, the decode budget, the
-// bounds-checked cursor and header lines.
+// The helpers every reader relies on: the decode budget, the bounds-checked
+// cursor and header lines (checked products are tested with pixel/).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,27 +10,6 @@
 #include "imagefile/read_result.h"
 
 namespace {
-
-TEST(CheckedSize, MultiplicationReportsOverflow)
-{
-    struct Case {
-        uint32_t a;
-        uint32_t b;
-        bool fits;
-        uint32_t product;
-    };
-    const Case cases[] = {
-        {0, 0xFFFFFFFFu, true, 0},           {0x10000, 0xFFFF, true, 0xFFFF0000u}, {0x10000, 0x10000, false, 0},
-        {0xFFFFFFFFu, 1, true, 0xFFFFFFFFu}, {0x80000000u, 2, false, 0},
-    };
-    for (const Case& c : cases) {
-        uint32_t out = 0;
-        EXPECT_EQ(CheckedMul(c.a, c.b, &out), c.fits) << c.a << " * " << c.b;
-        if (c.fits) {
-            EXPECT_EQ(out, c.product);
-        }
-    }
-}
 
 TEST(CheckedSize, DecodeBudgetHasAFloorAndARatio)
 {

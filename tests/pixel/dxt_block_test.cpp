@@ -63,14 +63,14 @@ struct ColorBlockCase {
 };
 
 const ColorBlockCase kColorBlockCases[] = {
-    {"FourColoursWhenColor1Smaller",
+    {"FourColorsWhenColor1Smaller",
      kHigh,
      kLow,
      {kHighColor,
       kLowColor,
       {0.473118246f, 0.465608478f, 0.537634373f, 1.0f},
       {0.30107525f, 0.296296299f, 0.752688169f, 1.0f}}},
-    {"ThreeColoursWhenColor1Larger",
+    {"ThreeColorsWhenColor1Larger",
      kLow,
      kHigh,
      {kLowColor, kHighColor, {0.387096763f, 0.380952418f, 0.645161271f, 1.0f}, kClear}},
@@ -104,7 +104,7 @@ TEST(DecodeColorBlock, PaletteAndIndicesPerMode)
     }
 }
 
-TEST(DecodeColorBlock, Dxt1TransparentBlackOnlyAtIndexThreeOfThreeColourBlocks)
+TEST(DecodeColorBlock, Dxt1TransparentBlackOnlyAtIndexThreeOfThreeColorBlocks)
 {
     uint32_t index[16] = {};
     index[5] = 3;
@@ -122,7 +122,7 @@ constexpr float kNibble[16] = {0.0f,         0.0666666701f, 0.13333334f,  0.2000
                                0.400000036f, 0.466666698f,  0.533333361f, 0.600000024f, 0.666666687f, 0.733333349f,
                                0.800000072f, 0.866666734f,  0.933333397f, 1.0f};
 
-TEST(DecodeBlock, Dxt3NibblesInTexelOrderOverTheColourBlock)
+TEST(DecodeBlock, Dxt3NibblesInTexelOrderOverTheColorBlock)
 {
     // Nibble of texel i = 15 - i: texel 0 in the low nibble of byte 0.
     BlockBytes block;
@@ -333,11 +333,11 @@ TEST(BlockCodec, Dxt1RowsPlaceTexelsAsTheBlocksSay)
     // Four blocks of one colour each, in the block layout of a 6 x 6 surface:
     // every texel of row y, column x must show its block's colour.
     DxtSurface surface(D3DFMT_DXT1, 6, 6);
-    const uint32_t colours[2][2] = {{Rgb565(31, 0, 0), Rgb565(0, 63, 0)}, {Rgb565(0, 0, 31), Rgb565(31, 63, 31)}};
+    const uint32_t colors[2][2] = {{Rgb565(31, 0, 0), Rgb565(0, 63, 0)}, {Rgb565(0, 0, 31), Rgb565(31, 63, 31)}};
     for (uint32_t by = 0; by < 2; ++by) {
         for (uint32_t bx = 0; bx < 2; ++bx) {
             BlockBytes block;
-            block.Color(colours[by][bx], 0, 0);
+            block.Color(colors[by][bx], 0, 0);
             std::memcpy(surface.Block(bx, by), block.data(), 8);
         }
     }

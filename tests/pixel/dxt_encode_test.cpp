@@ -97,7 +97,7 @@ TEST(EncodeBlockDxt1, SomeTransparentTexelsGiveThreeColorsAndIndexThreeForExactl
     }
 }
 
-TEST(EncodeBlock, OpaqueBlocksUseFourColoursWithColor0AboveColor1)
+TEST(EncodeBlock, OpaqueBlocksUseFourColorsWithColor0AboveColor1)
 {
     FloatColor texels[16];
     Ramp(texels, 1.0f);
@@ -107,7 +107,7 @@ TEST(EncodeBlock, OpaqueBlocksUseFourColoursWithColor0AboveColor1)
     }
 }
 
-TEST(EncodeBlock, UniformOpaqueBlockKeepsOneEndpointAndDecodesToIts565Colour)
+TEST(EncodeBlock, UniformOpaqueBlockKeepsOneEndpointAndDecodesToIts565Color)
 {
     // 0.5, 0.25, 0.75 round to 16/31, 16/63, 23/31.
     FloatColor texels[16];
@@ -132,7 +132,7 @@ TEST(EncodeBlock, UniformOpaqueBlockKeepsOneEndpointAndDecodesToIts565Colour)
 TEST(EncodeBlock, EndpointsReturnFromWeightedSpaceUnscaled)
 {
     struct Case {
-        FloatColor colour;
+        FloatColor color;
         uint32_t code;
     };
     const Case cases[] = {
@@ -143,10 +143,10 @@ TEST(EncodeBlock, EndpointsReturnFromWeightedSpaceUnscaled)
     };
     for (const Case& k : cases) {
         FloatColor texels[16];
-        Fill(texels, k.colour);
+        Fill(texels, k.color);
         const Block block = Encode(EncodeBlockDxt1, texels);
-        EXPECT_EQ(block.Color0(0), k.code) << k.colour;
-        EXPECT_EQ(block.Color1(0), k.code) << k.colour;
+        EXPECT_EQ(block.Color0(0), k.code) << k.color;
+        EXPECT_EQ(block.Color1(0), k.code) << k.color;
     }
     // Two colours: both endpoints exact, every texel on its own endpoint.
     FloatColor texels[16];

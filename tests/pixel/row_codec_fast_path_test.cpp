@@ -1,6 +1,7 @@
-// The whole-row fast paths (SIMD where the build has it) must give exactly
-// what the plain per-field decoder and quantiser give, for every packed
-// layout, row parity, dither offset and row length (tails included).
+// The whole-row fast paths (the vector loops where the process chose them)
+// must give exactly what the plain per-field decoder and quantiser give, for
+// every packed layout, row parity, dither offset and row length (tails
+// included).
 #include <gtest/gtest.h>
 
 #include <cmath>

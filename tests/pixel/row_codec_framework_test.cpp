@@ -42,7 +42,7 @@ TEST(ColorKey, ZeroMeansNoKey)
     EXPECT_EQ(row[1], Color(0, 1, 0, 1));
 }
 
-TEST(ColorKey, R5G6B5KeyIsPreparedAsTheNearest565Colour)
+TEST(ColorKey, R5G6B5KeyIsPreparedAsTheNearest565Color)
 {
     struct Case {
         uint32_t key;
@@ -100,8 +100,8 @@ TEST(Palette, WithoutAPaletteLoadsWhiteAndStoresIndexZero)
     FloatColor row[3];
     codec->LoadRow(0, 0, row);
     for (const FloatColor& c : row) EXPECT_EQ(c, Color(1, 1, 1, 1));
-    const FloatColor colours[3] = {Color(0.2f, 0.4f, 0.6f, 1), Color(kNaN, 0, 0, 0), Color(1, 1, 1, 1)};
-    codec->StoreRow(0, 0, colours);
+    const FloatColor colors[3] = {Color(0.2f, 0.4f, 0.6f, 1), Color(kNaN, 0, 0, 0), Color(1, 1, 1, 1)};
+    codec->StoreRow(0, 0, colors);
     EXPECT_EQ(surface.bytes, (std::vector<uint8_t>{0, 0, 0}));
 }
 
@@ -130,7 +130,7 @@ TEST(Palette, NearestEntryLowestIndexOnTiesAndNoDither)
     EXPECT_EQ(loaded[1], Color(0, 0, 1, 0));
 }
 
-TEST(Palette, A8P8MatchesColourOnlyAndQuantisesAlpha)
+TEST(Palette, A8P8MatchesColorOnlyAndQuantisesAlpha)
 {
     std::vector<PALETTEENTRY> palette(256, PALETTEENTRY{0, 0, 0, 0});
     palette[1] = PALETTEENTRY{0, 255, 0, 0};
