@@ -173,7 +173,8 @@ TgaHeader ParseTgaHeader(const uint8_t* data)
     return h;
 }
 
-// The format of the image type and pixel depth, or the reason there is none.
+// The format of the image type and pixel depth, or the reason there is none:
+// an empty image, colour-map entries of an odd size, an unknown depth.
 ReadResult ChooseFormat(ReadContext& context, const TgaHeader& h, D3DFORMAT* out)
 {
     if (h.width == 0 || h.height == 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "byte_writer.h"
+#include "imagefile/dds_format_table.h"
 #include "imagefile/dds_header.h"
 
 namespace {
@@ -164,5 +165,23 @@ INSTANTIATE_TEST_SUITE_P(
         ConstantCase{"FourCCDx10", kDdsFourCCDx10, FourCC("DX10")},
         ConstantCase{"Dx10HeaderBytes", kDdsHeaderBytes + kDdsDx10HeaderBytes, 148}),
     [](const testing::TestParamInfo<ConstantCase>& info) { return std::string(info.param.name); });
+
+// The compare masks decide which columns matching looks at: with them every
+// row of the format table is reached by its own block (no earlier row shadows
+// it), and a FourCC block matches whatever other flags come with it.
+TEST(DdsHeader, CompareMasksLetEveryFormatRowMatchItsOwnBlock)
+{
+    for (const DdsFormatRow& row : DdsFormatTable) {
+        const DdsFormatRow* match = MatchDdsFormatRow(row.block);
+        ASSERT_NE(match, nullptr) << "format " << row.format;
+        EXPECT_EQ(match->format, row.format);
+        if ((row.block.flags & kDdsPfFourCC) != 0) {
+            DdsPixelFormat withRgb = row.block;
+            withRgb.flags |= kDdsPfRgb | kDdsPfAlphaPixels;
+            withRgb.bitCount = 32;
+            EXPECT_EQ(MatchDdsFormatRow(withRgb), match) << "format " << row.format;
+        }
+    }
+}
 
 }  // namespace
