@@ -56,6 +56,52 @@ const DdsFormatRow DdsFormatTable[kDdsFormatRows] = {
     // clang-format on
 };
 
+namespace {
+
+// Equal flags, and equal values in every column those flags compare.
+bool Matches(const DdsPixelFormat& row, const DdsPixelFormat& file)
+{
+    uint32_t f = file.flags;
+    if (row.flags != f) {
+        return false;
+    }
+    if ((f & kDdsPfFourCC) != 0 && row.fourCC != file.fourCC) {
+        return false;
+    }
+    if ((f & kDdsCompareBitCount) != 0 && row.bitCount != file.bitCount) {
+        return false;
+    }
+    if ((f & kDdsCompareRed) != 0 && row.red != file.red) {
+        return false;
+    }
+    if ((f & kDdsCompareGreen) != 0 && row.green != file.green) {
+        return false;
+    }
+    if ((f & kDdsCompareBlue) != 0 && row.blue != file.blue) {
+        return false;
+    }
+    if ((f & kDdsCompareAlpha) != 0 && row.alpha != file.alpha) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const DdsFormatRow* MatchDdsFormatRow(const DdsPixelFormat& file)
+{
+    DdsPixelFormat block = file;
+    if ((block.flags & kDdsPfFourCC) != 0) {
+        block.flags = kDdsPfFourCC;
+    }
+    for (const DdsFormatRow& row : DdsFormatTable) {
+        if (Matches(row.block, block)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 const DdsFormatRow* FindDdsFormatRow(uint32_t format)
 {
     for (const DdsFormatRow& row : DdsFormatTable) {

@@ -6,16 +6,7 @@
 
 #include <d3d9.h>
 
-// The pixel-format block of a DDS header, or one row of DdsFormatTable.
-struct DdsPixelFormat {
-    uint32_t flags;
-    uint32_t fourCC;
-    uint32_t bitCount;
-    uint32_t red;
-    uint32_t green;
-    uint32_t blue;
-    uint32_t alpha;
-};
+#include "imagefile/dds_header.h"
 
 struct DdsFormatRow {
     D3DFORMAT format;
@@ -27,6 +18,10 @@ constexpr uint32_t kDdsFormatRows = 48;
 // In matching order: the first row whose flags equal the file's and whose
 // compared columns (chosen by the flags) equal the file's wins.
 extern const DdsFormatRow DdsFormatTable[kDdsFormatRows];
+
+// The row a file's pixel-format block matches, or null. A FourCC block is
+// compared by its flag and FourCC alone.
+const DdsFormatRow* MatchDdsFormatRow(const DdsPixelFormat& file);
 
 // The first row describing `format`, or null when DDS files cannot hold it.
 const DdsFormatRow* FindDdsFormatRow(uint32_t format);

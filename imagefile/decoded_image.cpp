@@ -207,7 +207,8 @@ HRESULT ReadWithTable(DecodedImage* root, const void* data, uint32_t size, ReadR
     char declinedReason[kReasonCapacity] = {};
     {
         ScopedCNumericLocale cLocale;
-        for (const ImageReader& reader : kImageReaders) {
+        for (const ImageReader* entry : kImageReaders) {
+            const ImageReader& reader = *entry;
             root->resourceType = D3DRTYPE_TEXTURE;
             root->fileFormat = static_cast<uint32_t>(reader.format);
             if (!reader.probe(bytes, size)) {

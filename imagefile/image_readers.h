@@ -23,29 +23,44 @@ struct ImageReader {
     ReaderDecode decode;
 };
 
-// The readers in the order of tries; kImageReaderCount entries.
-constexpr uint32_t kImageReaderCount = 9;
-extern const ImageReader kImageReaders[kImageReaderCount];
+// The readers, one per container, each defined beside its probe and decoder
+// (read_bmp.cpp, read_ppm.cpp, ...) and declared here only. kImageReaders
+// lists every one of them once; tests/imagefile/reader_table_test.cpp checks
+// that against these declarations and the order of tries.
+extern const ImageReader kBmpReader;
+extern const ImageReader kPpmReader;
+extern const ImageReader kDdsReader;
+extern const ImageReader kJpegReader;
+extern const ImageReader kPngReader;
+extern const ImageReader kPfmReader;
+extern const ImageReader kHdrReader;
+extern const ImageReader kTgaReader;
+extern const ImageReader kDibReader;
+
+// The order of tries: containers with a clear magic number first, the
+// header-only TGA and DIB checks last (a file with a signature is never taken
+// for one of those).
+inline constexpr const ImageReader* kImageReaders[] = {
+    &kBmpReader, &kPpmReader, &kDdsReader, &kJpegReader, &kPngReader,
+    &kPfmReader, &kHdrReader, &kTgaReader, &kDibReader,
+};
+constexpr uint32_t kImageReaderCount = sizeof kImageReaders / sizeof kImageReaders[0];
+
+// True when no reader appears twice in kImageReaders.
+constexpr bool ImageReadersAreDistinct()
+{
+    for (uint32_t i = 0; i < kImageReaderCount; ++i) {
+        for (uint32_t j = i + 1; j < kImageReaderCount; ++j) {
+            if (kImageReaders[i] == kImageReaders[j]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(ImageReadersAreDistinct(), "each reader is tried once");
+// One reader per ImageFileFormat value (Bmp = 0 ... Pfm = 8).
+static_assert(kImageReaderCount == static_cast<uint32_t>(ImageFileFormat::Pfm) + 1, "one reader per container");
 
 // The table entry of a container.
 const ImageReader& FindImageReader(ImageFileFormat format);
-
-bool ProbeBmp(const uint8_t* data, uint32_t size);
-bool ProbeDib(const uint8_t* data, uint32_t size);
-bool ProbeTga(const uint8_t* data, uint32_t size);
-bool ProbeDds(const uint8_t* data, uint32_t size);
-bool ProbePng(const uint8_t* data, uint32_t size);
-bool ProbeJpeg(const uint8_t* data, uint32_t size);
-bool ProbePpm(const uint8_t* data, uint32_t size);
-bool ProbePfm(const uint8_t* data, uint32_t size);
-bool ProbeHdr(const uint8_t* data, uint32_t size);
-
-ReadResult DecodeBmp(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size);
-ReadResult DecodeDib(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size);
-ReadResult DecodeTga(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size);
-ReadResult DecodeDds(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size);
-ReadResult DecodePng(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size);
-ReadResult DecodeJpeg(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size);
-ReadResult DecodePpm(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size);
-ReadResult DecodePfm(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size);
-ReadResult DecodeHdr(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size);

@@ -6,6 +6,7 @@
 
 #include "imagefile/byte_reader.h"
 #include "imagefile/dds_format_table.h"
+#include "imagefile/dds_header.h"
 #include "imagefile/decoded_image.h"
 #include "imagefile/dxgi_formats.h"
 #include "imagefile/image_readers.h"
@@ -14,55 +15,21 @@
 
 namespace {
 
-constexpr uint32_t kHeaderBytes = 128;
-constexpr uint32_t kPaletteBytes = 1024;
-constexpr uint32_t kMagic = 0x20534444u;  // "DDS "
-constexpr uint32_t kFlagDepth = 0x800000;
-constexpr uint32_t kCubeFaceBits = 0xFC00;
-constexpr uint32_t kPixelFormatSize = 32;
-constexpr uint32_t kFlagFourCC = 0x4;
-constexpr uint32_t kFourCCDx10 = 0x30315844u;  // "DX10"
-constexpr uint32_t kDx10HeaderBytes = 20;
-constexpr uint32_t kDx10Texture1D = 2;
-constexpr uint32_t kDx10Texture2D = 3;
-constexpr uint32_t kDx10Texture3D = 4;
-constexpr uint32_t kDx10MiscCube = 0x4;
 // No real chain is longer: 32 halvings take any 32-bit size down to 1.
 constexpr uint32_t kMaxMipLevels = 32;
 
-// Which columns a pixel-format block compares, by its flags.
-constexpr uint32_t kCompareBitCount = 0xC4462;
-constexpr uint32_t kCompareRed = 0xE4040;
-constexpr uint32_t kCompareGreen = 0xC4440;
-constexpr uint32_t kCompareBlue = 0xC4040;
-constexpr uint32_t kCompareAlpha = 0x80003;
-
-bool Matches(const DdsPixelFormat& row, const DdsPixelFormat& file)
-{
-    uint32_t f = file.flags;
-    if (row.flags != f) {
-        return false;
-    }
-    if ((f & kFlagFourCC) != 0 && row.fourCC != file.fourCC) {
-        return false;
-    }
-    if ((f & kCompareBitCount) != 0 && row.bitCount != file.bitCount) {
-        return false;
-    }
-    if ((f & kCompareRed) != 0 && row.red != file.red) {
-        return false;
-    }
-    if ((f & kCompareGreen) != 0 && row.green != file.green) {
-        return false;
-    }
-    if ((f & kCompareBlue) != 0 && row.blue != file.blue) {
-        return false;
-    }
-    if ((f & kCompareAlpha) != 0 && row.alpha != file.alpha) {
-        return false;
-    }
-    return true;
-}
+// What the header (and its extension) describe, once accepted.
+struct DdsResource {
+    uint32_t format = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 1;
+    uint32_t levels = 1;
+    bool volume = false;
+    bool cube = false;
+    uint32_t cubeBits = 0;                 // the caps2 face bits, or all of them for a DX10 cube
+    uint32_t dataStart = kDdsHeaderBytes;  // the palette or the first level
+};
 
 // Row pitch and size of one slice of a level; false when they overflow 32 bits.
 bool LevelLayout(uint32_t format, uint32_t bitsPerPixel, uint32_t w, uint32_t h, uint32_t* rowPitch,
@@ -97,150 +64,142 @@ bool LevelLayout(uint32_t format, uint32_t bitsPerPixel, uint32_t w, uint32_t h,
     return true;
 }
 
-// What the DX10 header extension says, once it is accepted.
-struct Dx10Layout {
-    uint32_t format = 0;
-    bool cube = false;
-    bool volume = false;
-};
-
-ReadResult ReadDx10Header(ReadContext& context, const uint8_t* data, uint32_t size, Dx10Layout* out)
+// The DX10 extension decides the format and the kind of resource; the legacy
+// cube and depth flags are not consulted.
+ReadResult ReadDx10Format(ReadContext& context, const uint8_t* data, uint32_t size, DdsResource* out)
 {
-    if (size < kHeaderBytes + kDx10HeaderBytes) {
+    DdsDx10Header ext;
+    if (ParseDdsDx10Header(data, size, &ext) != ReadResult::Ok) {
         return context.Fail(ReadResult::Truncated, "DX10 header truncated (needs %u bytes, has %u)",
-                            kHeaderBytes + kDx10HeaderBytes, size);
+                            kDdsHeaderBytes + kDdsDx10HeaderBytes, size);
     }
-    const uint8_t* ext = data + kHeaderBytes;
-    uint32_t dxgiFormat = LoadLe32(ext);
-    uint32_t dimension = LoadLe32(ext + 4);
-    uint32_t miscFlags = LoadLe32(ext + 8);
-    uint32_t arraySize = LoadLe32(ext + 12);
-    D3DFORMAT format = FindDxgiFormat(dxgiFormat);
+    D3DFORMAT format = FindDxgiFormat(ext.dxgiFormat);
     if (format == D3DFMT_UNKNOWN) {
-        return context.Fail(ReadResult::Unsupported, "unsupported DXGI format %u", dxgiFormat);
+        return context.Fail(ReadResult::Unsupported, "unsupported DXGI format %u", ext.dxgiFormat);
     }
-    if (dimension != kDx10Texture2D && dimension != kDx10Texture3D) {
-        return context.Fail(ReadResult::Unsupported, "unsupported DX10 resource dimension %u%s", dimension,
-                            dimension == kDx10Texture1D ? " (1D)" : "");
+    if (ext.dimension != kDdsDx10Texture2D && ext.dimension != kDdsDx10Texture3D) {
+        return context.Fail(ReadResult::Unsupported, "unsupported DX10 resource dimension %u%s", ext.dimension,
+                            ext.dimension == kDdsDx10Texture1D ? " (1D)" : "");
     }
-    if (arraySize != 1) {
-        return context.Fail(ReadResult::Unsupported, "unsupported DX10 array size %u", arraySize);
+    if (ext.arraySize != 1) {
+        return context.Fail(ReadResult::Unsupported, "unsupported DX10 array size %u", ext.arraySize);
     }
-    bool cube = (miscFlags & kDx10MiscCube) != 0;
-    if (cube && dimension != kDx10Texture2D) {
+    bool cube = (ext.miscFlags & kDdsDx10MiscTextureCube) != 0;
+    if (cube && ext.dimension != kDdsDx10Texture2D) {
         return context.Fail(ReadResult::Bad, "DX10 cube map that is not 2D");
     }
     out->format = static_cast<uint32_t>(format);
     out->cube = cube;
-    out->volume = dimension == kDx10Texture3D;
+    out->cubeBits = cube ? kDdsCaps2AllFaces : 0;
+    out->volume = ext.dimension == kDdsDx10Texture3D;
+    out->dataStart += kDdsDx10HeaderBytes;
     return ReadResult::Ok;
 }
 
-ReadResult ReadDdsImage(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
+// Why a pixel-format block that no table row matches is refused.
+ReadResult RefuseFormat(ReadContext& context, const DdsPixelFormat& pf)
 {
-    if (size < kHeaderBytes) {
-        return context.Fail(ReadResult::Truncated, "header truncated (needs %u bytes, has %u)", kHeaderBytes, size);
+    if ((pf.flags & kDdsPfFourCC) == 0) {
+        return context.Fail(ReadResult::Unsupported,
+                            "unsupported pixel format (flags 0x%X, %u bits, masks 0x%X 0x%X 0x%X 0x%X)", pf.flags,
+                            pf.bitCount, pf.red, pf.green, pf.blue, pf.alpha);
     }
-    uint32_t flags = LoadLe32(data + 8);
-    uint32_t height = LoadLe32(data + 12);
-    uint32_t width = LoadLe32(data + 16);
-    bool volume = (flags & kFlagDepth) != 0;
-    uint32_t levels = LoadLe32(data + 28);
-    if (levels == 0) {
-        levels = 1;
+    uint8_t c[4];
+    StoreLe32(c, pf.fourCC);
+    bool printable = true;
+    for (uint8_t ch : c) {
+        printable = printable && ch >= 32 && ch < 127;
     }
-    uint32_t caps2 = LoadLe32(data + 112);
-    uint32_t cubeBits = caps2 & kCubeFaceBits;
-    bool cube = cubeBits != 0;
+    if (printable) {
+        return context.Fail(ReadResult::Unsupported, "unsupported FourCC \"%c%c%c%c\"", c[0], c[1], c[2], c[3]);
+    }
+    return context.Fail(ReadResult::Unsupported, "unsupported FourCC %u", pf.fourCC);
+}
+
+// The format, from the DX10 extension or the format table.
+ReadResult ChooseFormat(ReadContext& context, const DdsHeader& header, const uint8_t* data, uint32_t size,
+                        DdsResource* out)
+{
+    const DdsPixelFormat& pf = header.pixelFormat;
+    if ((pf.flags & kDdsPfFourCC) != 0 && pf.fourCC == kDdsFourCCDx10) {
+        return ReadDx10Format(context, data, size, out);
+    }
+    const DdsFormatRow* match = MatchDdsFormatRow(pf);
+    if (match == nullptr) {
+        return RefuseFormat(context, pf);
+    }
+    out->format = static_cast<uint32_t>(match->format);
+    return ReadResult::Ok;
+}
+
+// Size, chain length, format and kind of resource, in the order of the checks.
+ReadResult DescribeResource(ReadContext& context, const DdsHeader& header, const uint8_t* data, uint32_t size,
+                            DdsResource* out)
+{
+    out->width = header.width;
+    out->height = header.height;
+    out->levels = header.mipMapCount == 0 ? 1 : header.mipMapCount;
+    out->volume = (header.flags & kDdsFlagDepth) != 0;
+    out->cubeBits = header.caps2 & kDdsCaps2AllFaces;
+    out->cube = out->cubeBits != 0;
     // An empty top level or an impossibly long chain describes no image.
-    if (width == 0 || height == 0) {
-        return context.Fail(ReadResult::Bad, "no image (%u x %u)", width, height);
+    if (out->width == 0 || out->height == 0) {
+        return context.Fail(ReadResult::Bad, "no image (%u x %u)", out->width, out->height);
     }
-    if (levels > kMaxMipLevels) {
-        return context.Fail(ReadResult::Bad, "%u mip levels", levels);
+    if (out->levels > kMaxMipLevels) {
+        return context.Fail(ReadResult::Bad, "%u mip levels", out->levels);
     }
+    if (header.pixelFormatSize != kDdsPixelFormatSize) {
+        return context.Fail(ReadResult::Unsupported, "pixel-format block of %u bytes", header.pixelFormatSize);
+    }
+    ReadResult chosen = ChooseFormat(context, header, data, size, out);
+    if (chosen != ReadResult::Ok) {
+        return chosen;
+    }
+    if (out->cubeBits != kDdsCaps2AllFaces && out->cubeBits != 0) {
+        return context.Fail(ReadResult::Bad, "cube map with only some faces (caps2 0x%X)", header.caps2);
+    }
+    out->depth = out->volume && header.depth != 0 ? header.depth : 1;
+    return ReadResult::Ok;
+}
 
-    if (LoadLe32(data + 76) != kPixelFormatSize) {
-        return context.Fail(ReadResult::Unsupported, "pixel-format block of %u bytes", LoadLe32(data + 76));
+// Describes one level of one face as lying at the reader's position, and moves
+// past it.
+ReadResult PlaceLevel(ReadContext& context, ByteReader& src, DecodedImage* node, const DdsResource& r,
+                      uint32_t bitsPerPixel, const PALETTEENTRY* palette, uint32_t face, uint32_t level)
+{
+    uint32_t w = r.width >> level != 0 ? r.width >> level : 1;
+    uint32_t h = r.height >> level != 0 ? r.height >> level : 1;
+    uint32_t d = r.depth >> level != 0 ? r.depth >> level : 1;
+    uint32_t rowPitch = 0;
+    uint32_t levelSize = 0;
+    if (!LevelLayout(r.format, bitsPerPixel, w, h, &rowPitch, &levelSize)) {
+        return context.Fail(ReadResult::Bad, "level size overflows (%u x %u)", w, h);
     }
-    DdsPixelFormat file{LoadLe32(data + 80), LoadLe32(data + 84),  LoadLe32(data + 88), LoadLe32(data + 92),
-                        LoadLe32(data + 96), LoadLe32(data + 100), LoadLe32(data + 104)};
-    if ((file.flags & kFlagFourCC) != 0) {
-        file.flags = kFlagFourCC;
+    node->format = r.format;
+    node->pixels = src.Current();
+    node->palette = palette;
+    node->width = w;
+    node->height = h;
+    node->depth = d;
+    node->rowPitch = rowPitch;
+    node->slicePitch = levelSize;
+    node->ownsPixels = 0;
+    node->ownsPalette = 0;
+    uint64_t bytes = uint64_t{d} * levelSize;
+    if (bytes > src.Remaining()) {
+        return context.Fail(ReadResult::Truncated, "pixel data truncated (face %u, level %u needs %llu bytes, has %u)",
+                            face, level, static_cast<unsigned long long>(bytes), src.Remaining());
     }
-    uint32_t format = 0;
-    uint32_t dataStart = kHeaderBytes;
-    if (file.flags == kFlagFourCC && file.fourCC == kFourCCDx10) {
-        // The extension decides the kind of resource; the legacy cube and
-        // depth flags are not consulted.
-        Dx10Layout dx10;
-        ReadResult r = ReadDx10Header(context, data, size, &dx10);
-        if (r != ReadResult::Ok) {
-            return r;
-        }
-        format = dx10.format;
-        volume = dx10.volume;
-        cube = dx10.cube;
-        cubeBits = cube ? kCubeFaceBits : 0;
-        dataStart += kDx10HeaderBytes;
-    } else {
-        const DdsFormatRow* match = nullptr;
-        for (const DdsFormatRow& row : DdsFormatTable) {
-            if (Matches(row.block, file)) {
-                match = &row;
-                break;
-            }
-        }
-        if (match == nullptr) {
-            if (file.flags == kFlagFourCC) {
-                const uint8_t* c = data + 84;
-                bool printable = c[0] >= 32 && c[0] < 127 && c[1] >= 32 && c[1] < 127 && c[2] >= 32 && c[2] < 127 &&
-                                 c[3] >= 32 && c[3] < 127;
-                if (printable) {
-                    return context.Fail(ReadResult::Unsupported, "unsupported FourCC \"%c%c%c%c\"", c[0], c[1], c[2],
-                                        c[3]);
-                }
-                return context.Fail(ReadResult::Unsupported, "unsupported FourCC %u", file.fourCC);
-            }
-            return context.Fail(ReadResult::Unsupported,
-                                "unsupported pixel format (flags 0x%X, %u bits, masks 0x%X 0x%X 0x%X 0x%X)", file.flags,
-                                file.bitCount, file.red, file.green, file.blue, file.alpha);
-        }
-        format = static_cast<uint32_t>(match->format);
-    }
-    if (cubeBits != kCubeFaceBits && cubeBits != 0) {
-        return context.Fail(ReadResult::Bad, "cube map with only some faces (caps2 0x%X)", caps2);
-    }
-    uint32_t faces = cube ? 6 : 1;
-    uint32_t depth = volume ? LoadLe32(data + 24) : 1;
-    if (depth == 0) {
-        depth = 1;
-    }
-    const PixelFormatInfo& info = FindPixelFormatInfo(format);
+    src.Skip(static_cast<uint32_t>(bytes));
+    return ReadResult::Ok;
+}
 
-    uint32_t topPitch = 0;
-    uint32_t topSize = 0;
-    bool topFits = LevelLayout(format, info.BitsPerPixel, width, height, &topPitch, &topSize);
-    ReadResult budget = context.CheckBudget(width, height, depth, topFits ? uint64_t{topSize} * depth : UINT64_MAX);
-    if (budget != ReadResult::Ok) {
-        return budget;
-    }
-
-    root->resourceType = volume ? D3DRTYPE_VOLUMETEXTURE : faces == 6 ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE;
-
-    ByteReader src(data, size);
-    src.Seek(dataStart);
-    const PALETTEENTRY* palette = nullptr;
-    if (info.Class == FormatClass::Palette) {
-        const uint8_t* bytes = src.Take(kPaletteBytes);
-        if (bytes == nullptr) {
-            return context.Fail(ReadResult::Truncated, "palette truncated (needs %u bytes, has %u)",
-                                dataStart + kPaletteBytes, size);
-        }
-        // PALETTEENTRY is four bytes: red, green, blue, flags, as stored.
-        palette = reinterpret_cast<const PALETTEENTRY*>(bytes);
-    }
-
+// Every level of every face, in file order, as a chain of nodes under `root`.
+ReadResult LinkLevels(ReadContext& context, ByteReader& src, DecodedImage* root, const DdsResource& r,
+                      uint32_t bitsPerPixel, const PALETTEENTRY* palette)
+{
+    uint32_t faces = r.cube ? 6 : 1;
     DecodedImage* faceTop = root;
     for (uint32_t face = 0; face < faces; ++face) {
         if (face > 0) {
@@ -251,11 +210,8 @@ ReadResult ReadDdsImage(ReadContext& context, DecodedImage* root, const uint8_t*
             faceTop->nextFace = next;
             faceTop = next;
         }
-        uint32_t w = width;
-        uint32_t h = height;
-        uint32_t d = depth;
         DecodedImage* node = faceTop;
-        for (uint32_t level = 0; level < levels; ++level) {
+        for (uint32_t level = 0; level < r.levels; ++level) {
             if (level > 0) {
                 DecodedImage* next = new (std::nothrow) DecodedImage;
                 if (next == nullptr) {
@@ -264,45 +220,62 @@ ReadResult ReadDdsImage(ReadContext& context, DecodedImage* root, const uint8_t*
                 node->nextLevel = next;
                 node = next;
             }
-            uint32_t rowPitch = 0;
-            uint32_t levelSize = 0;
-            if (!LevelLayout(format, info.BitsPerPixel, w, h, &rowPitch, &levelSize)) {
-                return context.Fail(ReadResult::Bad, "level size overflows (%u x %u)", w, h);
+            ReadResult placed = PlaceLevel(context, src, node, r, bitsPerPixel, palette, face, level);
+            if (placed != ReadResult::Ok) {
+                return placed;
             }
-            node->format = format;
-            node->pixels = src.Current();
-            node->palette = palette;
-            node->width = w;
-            node->height = h;
-            node->depth = d;
-            node->rowPitch = rowPitch;
-            node->slicePitch = levelSize;
-            node->ownsPixels = 0;
-            node->ownsPalette = 0;
-            uint64_t bytes = uint64_t{d} * levelSize;
-            if (bytes > src.Remaining()) {
-                return context.Fail(ReadResult::Truncated,
-                                    "pixel data truncated (face %u, level %u needs %llu bytes, has %u)", face, level,
-                                    static_cast<unsigned long long>(bytes), src.Remaining());
-            }
-            src.Skip(static_cast<uint32_t>(bytes));
-            w = w > 1 ? w / 2 : 1;
-            h = h > 1 ? h / 2 : 1;
-            d = d > 1 ? d / 2 : 1;
         }
     }
     return ReadResult::Ok;
 }
 
-}  // namespace
-
 bool ProbeDds(const uint8_t* data, uint32_t size)
 {
-    return size >= 4 && LoadLe32(data) == kMagic;
+    return size >= 4 && LoadLe32(data) == kDdsMagic;
 }
 
+// Levels are used in place, so a header-only read decodes nothing more.
 ReadResult DecodeDds(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
 {
-    // Levels are used in place, so a header-only read decodes nothing more.
-    return ReadDdsImage(context, root, data, size);
+    DdsHeader header;
+    ReadResult parsed = ParseDdsHeader(data, size, &header);
+    if (parsed == ReadResult::Truncated) {
+        return context.Fail(ReadResult::Truncated, "header truncated (needs %u bytes, has %u)", kDdsHeaderBytes, size);
+    }
+    if (parsed != ReadResult::Ok) {
+        return context.Fail(parsed, "no DDS signature");
+    }
+    DdsResource r;
+    ReadResult described = DescribeResource(context, header, data, size, &r);
+    if (described != ReadResult::Ok) {
+        return described;
+    }
+    const PixelFormatInfo& info = FindPixelFormatInfo(r.format);
+    uint32_t topPitch = 0;
+    uint32_t topSize = 0;
+    bool topFits = LevelLayout(r.format, info.BitsPerPixel, r.width, r.height, &topPitch, &topSize);
+    ReadResult budget =
+        context.CheckBudget(r.width, r.height, r.depth, topFits ? uint64_t{topSize} * r.depth : UINT64_MAX);
+    if (budget != ReadResult::Ok) {
+        return budget;
+    }
+
+    root->resourceType = r.volume ? D3DRTYPE_VOLUMETEXTURE : r.cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE;
+    ByteReader src(data, size);
+    src.Seek(r.dataStart);
+    const PALETTEENTRY* palette = nullptr;
+    if (info.Class == FormatClass::Palette) {
+        const uint8_t* bytes = src.Take(kDdsPaletteBytes);
+        if (bytes == nullptr) {
+            return context.Fail(ReadResult::Truncated, "palette truncated (needs %u bytes, has %u)",
+                                r.dataStart + kDdsPaletteBytes, size);
+        }
+        // PALETTEENTRY is four bytes: red, green, blue, flags, as stored.
+        palette = reinterpret_cast<const PALETTEENTRY*>(bytes);
+    }
+    return LinkLevels(context, src, root, r, info.BitsPerPixel, palette);
 }
+
+}  // namespace
+
+const ImageReader kDdsReader = {ImageFileFormat::Dds, ProbeDds, DecodeDds};

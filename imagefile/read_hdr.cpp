@@ -90,59 +90,39 @@ ReadResult ParseResolution(const char* line, Orientation* o)
     return ReadResult::Ok;
 }
 
-// Decodes one scanline of `length` RGBE pixels into `scan` (4 bytes each).
-ReadResult DecodeScanline(ReadContext& context, ByteReader& src, uint8_t* scan, uint32_t length)
+// New-style run-length data after its 4-byte head: each of the four components
+// in turn, as runs (code above 128) and literal stretches.
+ReadResult DecodeComponentRuns(ReadContext& context, ByteReader& src, uint8_t* scan, uint32_t length)
 {
-    const uint8_t* head = src.Take(4);
-    if (head == nullptr) {
-        return context.Fail(ReadResult::Truncated, "scanline data truncated");
-    }
-    if (head[0] == 2 && head[1] == 2 && head[2] < 0x80) {
-        if ((uint32_t{head[2]} << 8 | head[3]) != length) {
-            return context.Fail(ReadResult::Bad, "scanline of %u pixels where %u are expected",
-                                uint32_t{head[2]} << 8 | head[3], length);
-        }
-        for (uint32_t component = 0; component < 4; ++component) {
-            uint32_t written = 0;
-            while (written < length) {
-                uint8_t code = 0;
-                if (!src.ReadU8(&code)) {
-                    return context.Fail(ReadResult::Truncated, "scanline data truncated");
-                }
-                if (code > 128) {
-                    uint32_t count = code - 128u;
-                    uint8_t value = 0;
-                    if (count > length - written) {
-                        return context.Fail(ReadResult::Bad, "a run leaves the scanline");
-                    }
-                    if (!src.ReadU8(&value)) {
-                        return context.Fail(ReadResult::Truncated, "scanline data truncated");
-                    }
-                    for (uint32_t k = 0; k < count; ++k) {
-                        scan[4 * (written + k) + component] = value;
-                    }
-                    written += count;
-                } else {
-                    if (code > length - written) {
-                        return context.Fail(ReadResult::Bad, "a run leaves the scanline");
-                    }
-                    const uint8_t* values = src.Take(code);
-                    if (values == nullptr) {
-                        return context.Fail(ReadResult::Truncated, "scanline data truncated");
-                    }
-                    for (uint32_t k = 0; k < code; ++k) {
-                        scan[4 * (written + k) + component] = values[k];
-                    }
-                    written += code;
-                }
+    for (uint32_t component = 0; component < 4; ++component) {
+        uint32_t written = 0;
+        while (written < length) {
+            uint8_t code = 0;
+            if (!src.ReadU8(&code)) {
+                return context.Fail(ReadResult::Truncated, "scanline data truncated");
             }
+            bool run = code > 128;
+            uint32_t count = run ? code - 128u : code;
+            if (count > length - written) {
+                return context.Fail(ReadResult::Bad, "a run leaves the scanline");
+            }
+            const uint8_t* values = src.Take(run ? 1 : count);
+            if (values == nullptr) {
+                return context.Fail(ReadResult::Truncated, "scanline data truncated");
+            }
+            for (uint32_t k = 0; k < count; ++k) {
+                scan[4 * (written + k) + component] = values[run ? 0 : k];
+            }
+            written += count;
         }
-        return ReadResult::Ok;
     }
+    return ReadResult::Ok;
+}
 
-    // Flat or old-style run-length data: pixels, and repeat codes 1,1,1,n whose
-    // counts grow by a byte with each consecutive code.
-    std::memcpy(scan, head, 4);
+// Flat or old-style run-length data after the first pixel: pixels, and repeat
+// codes 1,1,1,n whose counts grow by a byte with each consecutive code.
+ReadResult DecodeFlatOrOldRuns(ReadContext& context, ByteReader& src, uint8_t* scan, uint32_t length)
+{
     uint32_t written = 1;
     uint32_t shift = 0;
     while (written < length) {
@@ -168,49 +148,120 @@ ReadResult DecodeScanline(ReadContext& context, ByteReader& src, uint8_t* scan, 
     return ReadResult::Ok;
 }
 
-ReadResult ReadHdrImage(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size)
+// Decodes one scanline of `length` RGBE pixels into `scan` (4 bytes each).
+ReadResult DecodeScanline(ReadContext& context, ByteReader& src, uint8_t* scan, uint32_t length)
+{
+    const uint8_t* head = src.Take(4);
+    if (head == nullptr) {
+        return context.Fail(ReadResult::Truncated, "scanline data truncated");
+    }
+    if (head[0] == 2 && head[1] == 2 && head[2] < 0x80) {
+        if ((uint32_t{head[2]} << 8 | head[3]) != length) {
+            return context.Fail(ReadResult::Bad, "scanline of %u pixels where %u are expected",
+                                uint32_t{head[2]} << 8 | head[3], length);
+        }
+        return DecodeComponentRuns(context, src, scan, length);
+    }
+    std::memcpy(scan, head, 4);
+    return DecodeFlatOrOldRuns(context, src, scan, length);
+}
+
+// Reads the header lines up to the blank line: the FORMAT= line must name
+// RGBE or XYZE data, EXPOSURE= lines multiply into `exposure`. `pos` ends at the
+// resolution line.
+ReadResult ParseHeaderLines(ReadContext& context, const uint8_t* data, uint32_t size, uint32_t* pos, float* exposure)
 {
     char line[kHeaderLineCapacity];
     char rest[kHeaderLineCapacity];
-    uint32_t pos = 0;
     bool formatSeen = false;
-    float exposure = 1.0f;
-    while (pos < size) {
-        if (data[pos] == '\n') {
-            ++pos;
+    while (*pos < size) {
+        if (data[*pos] == '\n') {
+            ++*pos;
             break;
         }
-        if (MatchesAt(data, size, pos, kFormatKey, sizeof kFormatKey - 1)) {
-            pos += sizeof kFormatKey - 1;
-            SkipBlanks(data, size, &pos);
-            if (size - pos < kFormatNameLength + 1 || (std::memcmp(data + pos, kFormatRgbe, kFormatNameLength) != 0 &&
-                                                       std::memcmp(data + pos, kFormatXyze, kFormatNameLength) != 0)) {
+        if (MatchesAt(data, size, *pos, kFormatKey, sizeof kFormatKey - 1)) {
+            *pos += sizeof kFormatKey - 1;
+            SkipBlanks(data, size, pos);
+            if (size - *pos < kFormatNameLength + 1 ||
+                (std::memcmp(data + *pos, kFormatRgbe, kFormatNameLength) != 0 &&
+                 std::memcmp(data + *pos, kFormatXyze, kFormatNameLength) != 0)) {
                 return context.Fail(ReadResult::Unsupported, "unsupported FORMAT= value");
             }
-            pos += kFormatNameLength + 1;
+            *pos += kFormatNameLength + 1;
             formatSeen = true;
-        } else if (MatchesAt(data, size, pos, kExposureKey, sizeof kExposureKey - 1)) {
-            pos += sizeof kExposureKey - 1;
-            SkipBlanks(data, size, &pos);
+        } else if (MatchesAt(data, size, *pos, kExposureKey, sizeof kExposureKey - 1)) {
+            *pos += sizeof kExposureKey - 1;
+            SkipBlanks(data, size, pos);
             float factor = 0.0f;
-            if (!ReadHeaderLine(data, size, pos, line, &pos) || std::sscanf(line, "%f%s", &factor, rest) != 1) {
+            if (!ReadHeaderLine(data, size, *pos, line, pos) || std::sscanf(line, "%f%s", &factor, rest) != 1) {
                 return context.Fail(ReadResult::Bad, "EXPOSURE= is not a number");
             }
-            exposure *= factor;
+            *exposure *= factor;
         } else {
-            const void* lf = std::memchr(data + pos, '\n', size - pos);
-            pos = lf != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - data) + 1 : pos + 1;
+            const void* lf = std::memchr(data + *pos, '\n', size - *pos);
+            *pos = lf != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - data) + 1 : *pos + 1;
         }
     }
     if (!formatSeen) {
         return context.Fail(ReadResult::Unsupported, "no FORMAT= line");
     }
+    return ReadResult::Ok;
+}
 
+// Decodes every scanline from `src` into `out`: four floats per pixel, red,
+// green, blue from the shared exponent (divided by the exposure), alpha 1.
+ReadResult DecodeScanlines(ReadContext& context, ByteReader& src, const Orientation& o, float exposure, uint8_t* out)
+{
+    uint32_t length = o.ScanLength();
+    std::vector<uint8_t> scan;
+    try {
+        scan.resize(uint64_t{length} * 4);
+    } catch (const std::bad_alloc&) {
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for a scanline");
+    }
+    // 2^(e - 136) for every exponent byte: exact powers of two.
+    float powers[256];
+    for (int e = 0; e < 256; ++e) {
+        powers[e] = std::ldexp(1.0f, e - 136);
+    }
+    for (uint32_t s = 0; s < o.Scanlines(); ++s) {
+        ReadResult r = DecodeScanline(context, src, scan.data(), length);
+        if (r != ReadResult::Ok) {
+            return r;
+        }
+        for (uint32_t i = 0; i < length; ++i) {
+            const uint8_t* rgbe = scan.data() + 4 * uint64_t{i};
+            float factor = powers[rgbe[3]];
+            float rgb[3] = {(rgbe[0] + 0.5f) * factor, (rgbe[1] + 0.5f) * factor, (rgbe[2] + 0.5f) * factor};
+            if (exposure != 1.0f) {
+                for (float& v : rgb) {
+                    v /= exposure;
+                }
+            }
+            uint8_t* dst = out + 16 * o.PixelIndex(s, i);
+            StoreLeFloat(dst, rgb[0]);
+            StoreLeFloat(dst + 4, rgb[1]);
+            StoreLeFloat(dst + 8, rgb[2]);
+            StoreLeFloat(dst + 12, 1.0f);
+        }
+    }
+    return ReadResult::Ok;
+}
+
+ReadResult ReadHdrImage(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size)
+{
+    uint32_t pos = 0;
+    float exposure = 1.0f;
+    ReadResult r = ParseHeaderLines(context, data, size, &pos, &exposure);
+    if (r != ReadResult::Ok) {
+        return r;
+    }
+    char line[kHeaderLineCapacity];
     Orientation o;
     if (!ReadHeaderLine(data, size, pos, line, &pos)) {
         return context.Fail(ReadResult::Truncated, "no resolution line");
     }
-    ReadResult r = ParseResolution(line, &o);
+    r = ParseResolution(line, &o);
     if (r != ReadResult::Ok) {
         return context.Fail(r, "bad resolution line");
     }
@@ -234,46 +285,10 @@ ReadResult ReadHdrImage(ReadContext& context, DecodedImage* node, const uint8_t*
     if (out == nullptr) {
         return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", imageBytes);
     }
-
-    uint32_t length = o.ScanLength();
-    std::vector<uint8_t> scan;
-    try {
-        scan.resize(uint64_t{length} * 4);
-    } catch (const std::bad_alloc&) {
-        return context.Fail(ReadResult::OutOfMemory, "out of memory for a scanline");
-    }
     ByteReader src(data, size);
     src.Seek(pos);
-    // 2^(e - 136) for every exponent byte: exact powers of two.
-    float powers[256];
-    for (int e = 0; e < 256; ++e) {
-        powers[e] = std::ldexp(1.0f, e - 136);
-    }
-    for (uint32_t s = 0; s < o.Scanlines(); ++s) {
-        r = DecodeScanline(context, src, scan.data(), length);
-        if (r != ReadResult::Ok) {
-            return r;
-        }
-        for (uint32_t i = 0; i < length; ++i) {
-            const uint8_t* rgbe = scan.data() + 4 * uint64_t{i};
-            float factor = powers[rgbe[3]];
-            float rgb[3] = {(rgbe[0] + 0.5f) * factor, (rgbe[1] + 0.5f) * factor, (rgbe[2] + 0.5f) * factor};
-            if (exposure != 1.0f) {
-                for (float& v : rgb) {
-                    v /= exposure;
-                }
-            }
-            uint8_t* dst = out + 16 * o.PixelIndex(s, i);
-            StoreLeFloat(dst, rgb[0]);
-            StoreLeFloat(dst + 4, rgb[1]);
-            StoreLeFloat(dst + 8, rgb[2]);
-            StoreLeFloat(dst + 12, 1.0f);
-        }
-    }
-    return ReadResult::Ok;
+    return DecodeScanlines(context, src, o, exposure, out);
 }
-
-}  // namespace
 
 bool ProbeHdr(const uint8_t* data, uint32_t size)
 {
@@ -288,3 +303,7 @@ ReadResult DecodeHdr(ReadContext& context, DecodedImage* root, const uint8_t* da
     }
     return result;
 }
+
+}  // namespace
+
+const ImageReader kHdrReader = {ImageFileFormat::Hdr, ProbeHdr, DecodeHdr};

@@ -160,12 +160,10 @@ struct JpegReadState {
     JpegErrorManager err;
 };
 
-ReadResult ReadJpegImage(ReadContext& context, JpegReadState* s, DecodedImage* node, const uint8_t* data, uint32_t size)
+// Points libjpeg at the `size` bytes at `data`, through a source allocated in
+// its own permanent pool, and bounds its working memory by the data's size.
+void InstallMemorySource(jpeg_decompress_struct* cinfo, const uint8_t* data, uint32_t size)
 {
-    if (setjmp(s->err.jump) != 0) {
-        return s->err.failure;
-    }
-    jpeg_decompress_struct* cinfo = &s->cinfo;
     auto* src = static_cast<MemorySource*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
     src->pub.init_source = InitSource;
@@ -181,7 +179,23 @@ ReadResult ReadJpegImage(ReadContext& context, JpegReadState* s, DecodedImage* n
     cinfo->src = &src->pub;
     cinfo->mem->max_memory_to_use = static_cast<long>(
         std::min(std::max(uint64_t{size} * kLibraryMemoryPerByte, kMinLibraryMemory), kMaxLibraryMemory));
+}
 
+// The decoded layout, known from the header alone: grey rows of one byte per
+// pixel or colour rows of four.
+struct JpegLayout {
+    bool direct = false;  // colour scanlines come out as blue, green, red, filler
+    uint32_t components = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t rowPitch = 0;
+    uint32_t imageBytes = 0;
+};
+
+// Reads the header, chooses the output colour space and checks the layout
+// against the budgets before libjpeg allocates for it.
+ReadResult ReadLayout(ReadContext& context, jpeg_decompress_struct* cinfo, uint32_t size, JpegLayout* l)
+{
     jpeg_read_header(cinfo, TRUE);
     if (UseFastDct()) {
         cinfo->dct_method = JDCT_IFAST;
@@ -189,24 +203,21 @@ ReadResult ReadJpegImage(ReadContext& context, JpegReadState* s, DecodedImage* n
 #ifdef JCS_EXTENSIONS
     // Colour output straight into 32-bit rows (blue, green, red, filler): the
     // same values as red-green-blue triples, without a copy per pixel.
-    bool direct = cinfo->out_color_space == JCS_RGB;
-    if (direct) {
+    l->direct = cinfo->out_color_space == JCS_RGB;
+    if (l->direct) {
         cinfo->out_color_space = JCS_EXT_BGRX;
     }
-#else
-    bool direct = false;
 #endif
-    // The output layout is known from the header alone.
     jpeg_calc_output_dimensions(cinfo);
-    uint32_t components = direct ? 3 : static_cast<uint32_t>(cinfo->output_components);
-    if (components != 1 && components != 3) {
+    l->components = l->direct ? 3 : static_cast<uint32_t>(cinfo->output_components);
+    if (l->components != 1 && l->components != 3) {
         return context.Fail(ReadResult::Unsupported, "unsupported colour space with %u components",
                             static_cast<uint32_t>(cinfo->output_components));
     }
-    uint32_t width = cinfo->output_width;
-    uint32_t height = cinfo->output_height;
-    uint32_t bytesPerPixel = components == 1 ? 1 : 4;
-    ReadResult budget = context.CheckBudget(width, height, 1, uint64_t{width} * height * bytesPerPixel);
+    l->width = cinfo->output_width;
+    l->height = cinfo->output_height;
+    uint32_t bytesPerPixel = l->components == 1 ? 1 : 4;
+    ReadResult budget = context.CheckBudget(l->width, l->height, 1, uint64_t{l->width} * l->height * bytesPerPixel);
     if (budget != ReadResult::Ok) {
         return budget;
     }
@@ -215,52 +226,32 @@ ReadResult ReadJpegImage(ReadContext& context, JpegReadState* s, DecodedImage* n
         return context.Fail(ReadResult::Bad, "%u x %u pixels from %u bytes of data", cinfo->image_width,
                             cinfo->image_height, size);
     }
-    uint32_t rowPitch = 0;
-    uint32_t imageBytes = 0;
-    if (!CheckedMul(width, bytesPerPixel, &rowPitch) || !CheckedMul(rowPitch, height, &imageBytes)) {
-        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", width, height);
+    if (!CheckedMul(l->width, bytesPerPixel, &l->rowPitch) || !CheckedMul(l->rowPitch, l->height, &l->imageBytes)) {
+        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", l->width, l->height);
     }
-    node->DescribeSurface(components == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8, width, height, rowPitch);
-    if (context.HeaderOnly()) {
-        return ReadResult::Ok;
-    }
+    return ReadResult::Ok;
+}
 
-    s->err.decompressing = true;
-    jpeg_start_decompress(cinfo);
-    uint8_t* out = node->AllocatePixels(imageBytes);
-    if (out == nullptr) {
-        return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", imageBytes);
-    }
-    // Colour rows land in a scratch row first. It is offset from 16-byte
-    // alignment so that libjpeg writes it with ordinary (cached) stores.
+// Decodes every scanline into `out`. Colour rows land in a scratch row first.
+// It is offset from 16-byte alignment so that libjpeg writes it with ordinary
+// (cached) stores.
+ReadResult ReadScanlines(ReadContext& context, jpeg_decompress_struct* cinfo, const JpegLayout& l, uint8_t* out)
+{
     JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                  direct ? width * 4 + 16 : width * components, 1);
-    if (direct) {
-        JSAMPROW scratch = line[0] + 4;
-        while (cinfo->output_scanline < height) {
-            uint8_t* dst = out + uint64_t{cinfo->output_scanline} * rowPitch;
-            if (jpeg_read_scanlines(cinfo, &scratch, 1) != 1) {
-                return context.Fail(ReadResult::Truncated, "scan data ended at row %u", cinfo->output_scanline);
-            }
-            CopyClearingFiller(dst, scratch, width);
-        }
-#if defined(__SSE2__)
-        _mm_sfence();
-#endif
-        jpeg_finish_decompress(cinfo);
-        return ReadResult::Ok;
-    }
-
-    while (cinfo->output_scanline < height) {
-        uint8_t* dst = out + uint64_t{cinfo->output_scanline} * rowPitch;
-        if (jpeg_read_scanlines(cinfo, line, 1) != 1) {
+                                                  l.direct ? l.width * 4 + 16 : l.width * l.components, 1);
+    JSAMPROW scratch = l.direct ? line[0] + 4 : line[0];
+    while (cinfo->output_scanline < l.height) {
+        uint8_t* dst = out + uint64_t{cinfo->output_scanline} * l.rowPitch;
+        if (jpeg_read_scanlines(cinfo, &scratch, 1) != 1) {
             return context.Fail(ReadResult::Truncated, "scan data ended at row %u", cinfo->output_scanline);
         }
-        const JSAMPLE* row = line[0];
-        if (components == 1) {
-            std::memcpy(dst, row, width);
+        const JSAMPLE* row = scratch;
+        if (l.direct) {
+            CopyClearingFiller(dst, row, l.width);
+        } else if (l.components == 1) {
+            std::memcpy(dst, row, l.width);
         } else {
-            for (uint32_t x = 0; x < width; ++x, row += 3, dst += 4) {
+            for (uint32_t x = 0; x < l.width; ++x, row += 3, dst += 4) {
                 dst[0] = row[2];
                 dst[1] = row[1];
                 dst[2] = row[0];
@@ -268,11 +259,45 @@ ReadResult ReadJpegImage(ReadContext& context, JpegReadState* s, DecodedImage* n
             }
         }
     }
-    jpeg_finish_decompress(cinfo);
+#if defined(__SSE2__)
+    if (l.direct) {
+        _mm_sfence();
+    }
+#endif
     return ReadResult::Ok;
 }
 
-}  // namespace
+// The part that libjpeg may leave by a jump, into this frame; neither it nor
+// the helpers it calls keep anything with a destructor.
+ReadResult ReadJpegImage(ReadContext& context, JpegReadState* s, DecodedImage* node, const uint8_t* data, uint32_t size)
+{
+    if (setjmp(s->err.jump) != 0) {
+        return s->err.failure;
+    }
+    jpeg_decompress_struct* cinfo = &s->cinfo;
+    InstallMemorySource(cinfo, data, size);
+    JpegLayout l;
+    ReadResult r = ReadLayout(context, cinfo, size, &l);
+    if (r != ReadResult::Ok) {
+        return r;
+    }
+    node->DescribeSurface(l.components == 1 ? D3DFMT_L8 : D3DFMT_X8R8G8B8, l.width, l.height, l.rowPitch);
+    if (context.HeaderOnly()) {
+        return ReadResult::Ok;
+    }
+    s->err.decompressing = true;
+    jpeg_start_decompress(cinfo);
+    uint8_t* out = node->AllocatePixels(l.imageBytes);
+    if (out == nullptr) {
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", l.imageBytes);
+    }
+    r = ReadScanlines(context, cinfo, l, out);
+    if (r != ReadResult::Ok) {
+        return r;
+    }
+    jpeg_finish_decompress(cinfo);
+    return ReadResult::Ok;
+}
 
 bool ProbeJpeg(const uint8_t* data, uint32_t size)
 {
@@ -303,3 +328,7 @@ ReadResult DecodeJpeg(ReadContext& context, DecodedImage* root, const uint8_t* d
     }
     return result;
 }
+
+}  // namespace
+
+const ImageReader kJpegReader = {ImageFileFormat::Jpg, ProbeJpeg, DecodeJpeg};

@@ -82,8 +82,6 @@ ReadResult ReadPfmImage(ReadContext& context, DecodedImage* node, const uint8_t*
     return ReadResult::Ok;
 }
 
-}  // namespace
-
 bool ProbePfm(const uint8_t* data, uint32_t size)
 {
     return size > 3 && data[0] == 'P' && (data[1] == 'F' || data[1] == 'f') && data[2] == '\n';
@@ -93,3 +91,7 @@ ReadResult DecodePfm(ReadContext& context, DecodedImage* root, const uint8_t* da
 {
     return ReadPfmImage(context, root, data, size);
 }
+
+}  // namespace
+
+const ImageReader kPfmReader = {ImageFileFormat::Pfm, ProbePfm, DecodePfm};

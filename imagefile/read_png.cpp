@@ -134,35 +134,10 @@ ReadResult BuildPalette(ReadContext& context, DecodedImage* node, png_structp pn
     return ReadResult::Ok;
 }
 
-// The part that libpng may leave by a jump; it keeps nothing with a destructor.
-ReadResult ReadPngImage(PngReadState* s, DecodedImage* node)
+// The format of the IHDR colour type and bit depth, and the transformations
+// that make libpng's rows match it (before gamma and transparency).
+ReadResult ChooseFormat(ReadContext& context, png_structp png, int bitDepth, int colourType, uint32_t* out)
 {
-    ReadContext& context = *s->context;
-    if (setjmp(s->jump) != 0) {
-        return s->failure;
-    }
-    png_structp png = s->png;
-    png_infop info = s->info;
-    png_set_read_fn(png, s, ReadFromMemory);
-    // Ancillary chunks the reader never looks at are skipped unread, and no
-    // chunk may make libpng allocate more than a few megabytes: a chunk length
-    // field alone must not cost gigabytes.
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
-                                static_cast<int>(sizeof kSkippedChunks / 5));
-    png_set_chunk_malloc_max(png, kMaxChunkBytes);
-    png_read_info(png, info);
-
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int bitDepth = 0;
-    int colourType = 0;
-    png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
-    // The budget is checked on the header alone, before libpng sets up rows.
-    ReadResult budget = context.CheckBudget(width, height, 1, 0);
-    if (budget != ReadResult::Ok) {
-        return budget;
-    }
-
     uint32_t format = 0;
     switch (colourType) {
     case PNG_COLOR_TYPE_GRAY: format = bitDepth == 16 ? uint32_t{D3DFMT_L16} : uint32_t{D3DFMT_L8}; break;
@@ -188,22 +163,35 @@ ReadResult ReadPngImage(PngReadState* s, DecodedImage* node)
             png_set_expand(png);
         }
     }
+    *out = format;
+    return ReadResult::Ok;
+}
 
-    // sRGB data is taken as it is; a bare gAMA is corrected towards the screen.
-    // libpng corrects a palette in place, so for palette images the reader
-    // applies its own table to the entries instead (once).
+// sRGB data is taken as it is; a bare gAMA is corrected towards the screen.
+// libpng corrects a palette in place, so for palette images the reader applies
+// its own table to the entries instead (once). Returns the file's gamma for
+// that table, or 0 when no correction applies.
+double SetUpGamma(png_structp png, png_infop info, uint32_t format)
+{
     double fileGamma = 0.0;
     int intent = 0;
     if (png_get_sRGB(png, info, &intent) != 0) {
         png_set_sRGB(png, info, intent);
-    } else if (png_get_gAMA(png, info, &fileGamma) != 0 && fileGamma > 1e-6) {
+        return 0.0;
+    }
+    if (png_get_gAMA(png, info, &fileGamma) != 0 && fileGamma > 1e-6) {
         if (format != D3DFMT_P8) {
             png_set_gamma(png, kScreenGamma, fileGamma);
         }
-    } else {
-        fileGamma = 0.0;
+        return fileGamma;
     }
+    return 0.0;
+}
 
+// Transparency becomes an alpha channel, colour rows come out blue first, and
+// 24-bit colour gets a filler byte: the format after these transformations.
+uint32_t SetUpChannels(png_structp png, png_infop info, uint32_t format)
+{
     if (format != D3DFMT_P8 && png_get_valid(png, info, PNG_INFO_tRNS) != 0) {
         png_set_expand(png);
         switch (format) {
@@ -221,15 +209,19 @@ ReadResult ReadPngImage(PngReadState* s, DecodedImage* node)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
         format = D3DFMT_X8R8G8B8;
     }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_channels(png, info) != ExpectedChannels(format)) {
-        return context.Fail(ReadResult::Unsupported, "unexpected channel count %d", png_get_channels(png, info));
-    }
+    return format;
+}
 
+// The rows after png_read_update_info: their size against the budgets, then
+// (unless header-only) the owned pixels that libpng reads every row into.
+ReadResult ReadRows(PngReadState* s, DecodedImage* node, uint32_t format, png_uint_32 width, png_uint_32 height)
+{
+    ReadContext& context = *s->context;
+    png_structp png = s->png;
+    png_infop info = s->info;
     png_size_t rowBytes = png_get_rowbytes(png, info);
     uint64_t imageBytes = uint64_t{rowBytes} * height;
-    budget = context.CheckBudget(width, height, 1, imageBytes);
+    ReadResult budget = context.CheckBudget(width, height, 1, imageBytes);
     if (budget != ReadResult::Ok) {
         return budget;
     }
@@ -253,14 +245,55 @@ ReadResult ReadPngImage(PngReadState* s, DecodedImage* node)
         s->rows[y] = out + uint64_t{y} * rowBytes;
     }
     png_read_image(png, s->rows);
-
-    if (format == D3DFMT_P8) {
-        return BuildPalette(context, node, png, info, fileGamma);
-    }
     return ReadResult::Ok;
 }
 
-}  // namespace
+// The part that libpng may leave by a jump, into this frame; neither it nor
+// the helpers it calls keep anything with a destructor.
+ReadResult ReadPngImage(PngReadState* s, DecodedImage* node)
+{
+    ReadContext& context = *s->context;
+    if (setjmp(s->jump) != 0) {
+        return s->failure;
+    }
+    png_structp png = s->png;
+    png_infop info = s->info;
+    png_set_read_fn(png, s, ReadFromMemory);
+    // Ancillary chunks the reader never looks at are skipped unread, and no
+    // chunk may make libpng allocate more than a few megabytes: a chunk length
+    // field alone must not cost gigabytes.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                static_cast<int>(sizeof kSkippedChunks / 5));
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+    // The budget is checked on the header alone, before libpng sets up rows.
+    ReadResult r = context.CheckBudget(width, height, 1, 0);
+    uint32_t format = 0;
+    if (r == ReadResult::Ok) {
+        r = ChooseFormat(context, png, bitDepth, colourType, &format);
+    }
+    if (r != ReadResult::Ok) {
+        return r;
+    }
+    double fileGamma = SetUpGamma(png, info, format);
+    format = SetUpChannels(png, info, format);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_channels(png, info) != ExpectedChannels(format)) {
+        return context.Fail(ReadResult::Unsupported, "unexpected channel count %d", png_get_channels(png, info));
+    }
+    r = ReadRows(s, node, format, width, height);
+    if (r != ReadResult::Ok || context.HeaderOnly() || format != D3DFMT_P8) {
+        return r;
+    }
+    return BuildPalette(context, node, png, info, fileGamma);
+}
 
 bool ProbePng(const uint8_t* data, uint32_t size)
 {
@@ -288,3 +321,7 @@ ReadResult DecodePng(ReadContext& context, DecodedImage* root, const uint8_t* da
     std::free(state.rows);
     return result;
 }
+
+}  // namespace
+
+const ImageReader kPngReader = {ImageFileFormat::Png, ProbePng, DecodePng};

@@ -177,8 +177,6 @@ ReadResult ReadPpmImage(ReadContext& context, DecodedImage* node, const uint8_t*
     return ReadResult::Ok;
 }
 
-}  // namespace
-
 bool ProbePpm(const uint8_t* data, uint32_t size)
 {
     return size >= 2 && data[0] == 'P' && (data[1] == '3' || data[1] == '6');
@@ -188,3 +186,7 @@ ReadResult DecodePpm(ReadContext& context, DecodedImage* root, const uint8_t* da
 {
     return ReadPpmImage(context, root, data, size);
 }
+
+}  // namespace
+
+const ImageReader kPpmReader = {ImageFileFormat::Ppm, ProbePpm, DecodePpm};

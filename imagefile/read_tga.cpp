@@ -138,28 +138,55 @@ ReadResult ScanAlphaBit(ReadContext& context, ByteReader src, uint64_t pixelCoun
     return ReadResult::Ok;
 }
 
-ReadResult ReadTgaImage(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size)
-{
-    // The probe has checked the header size and the map and image types.
-    uint8_t idLength = data[0];
-    uint8_t colourMapType = data[1];
-    uint8_t imageType = data[2];
-    uint32_t mapFirst = LoadLe16(data + 3);
-    uint32_t mapLength = LoadLe16(data + 5);
-    uint32_t mapEntryBits = data[7];
-    uint32_t width = LoadLe16(data + 12);
-    uint32_t height = LoadLe16(data + 14);
-    uint32_t depth = data[16];
-    uint8_t descriptor = data[17];
+// The fixed 18-byte header; the probe has checked that it is there.
+struct TgaHeader {
+    uint8_t idLength = 0;
+    uint8_t colourMapType = 0;
+    uint8_t imageType = 0;
+    uint32_t mapFirst = 0;
+    uint32_t mapLength = 0;
+    uint32_t mapEntryBits = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 0;
+    uint8_t descriptor = 0;
 
-    if (width == 0 || height == 0) {
-        return context.Fail(ReadResult::Bad, "no image (%u x %u)", width, height);
+    bool HasMap() const { return colourMapType == 1; }
+    bool RunLength() const { return (imageType & kImageTypeRle) != 0; }
+    bool TopDown() const { return (descriptor & kDescriptorTopDown) != 0; }
+    bool RightToLeft() const { return (descriptor & kDescriptorRightToLeft) != 0; }
+    uint32_t MapEntryBytes() const { return (mapEntryBits + 7) / 8; }
+};
+
+TgaHeader ParseTgaHeader(const uint8_t* data)
+{
+    TgaHeader h;
+    h.idLength = data[0];
+    h.colourMapType = data[1];
+    h.imageType = data[2];
+    h.mapFirst = LoadLe16(data + 3);
+    h.mapLength = LoadLe16(data + 5);
+    h.mapEntryBits = data[7];
+    h.width = LoadLe16(data + 12);
+    h.height = LoadLe16(data + 14);
+    h.depth = data[16];
+    h.descriptor = data[17];
+    return h;
+}
+
+// The format of the image type and pixel depth, or the reason there is none:
+// an empty image, colour-map entries of an odd size, an unknown depth.
+ReadResult ChooseFormat(ReadContext& context, const TgaHeader& h, D3DFORMAT* out)
+{
+    if (h.width == 0 || h.height == 0) {
+        return context.Fail(ReadResult::Bad, "no image (%u x %u)", h.width, h.height);
     }
-    bool hasMap = colourMapType == 1;
-    if (hasMap && mapEntryBits != 15 && mapEntryBits != 16 && mapEntryBits != 24 && mapEntryBits != 32) {
-        return context.Fail(ReadResult::Bad, "colour map entries of %u bits", mapEntryBits);
+    bool hasMap = h.HasMap();
+    if (hasMap && h.mapEntryBits != 15 && h.mapEntryBits != 16 && h.mapEntryBits != 24 && h.mapEntryBits != 32) {
+        return context.Fail(ReadResult::Bad, "colour map entries of %u bits", h.mapEntryBits);
     }
-    auto kind = static_cast<TgaKind>(imageType & 3);
+    auto kind = static_cast<TgaKind>(h.imageType & 3);
+    uint32_t depth = h.depth;
     D3DFORMAT format = D3DFMT_UNKNOWN;
     switch (kind) {
     case TgaKind::ColorMapped:
@@ -182,117 +209,145 @@ ReadResult ReadTgaImage(ReadContext& context, DecodedImage* node, const uint8_t*
         return context.Fail(ReadResult::Unsupported, "unsupported %s image at %u bits per pixel",
                             kind == TgaKind::Grey ? "grey" : "true-colour", depth);
     }
+    *out = format;
+    return ReadResult::Ok;
+}
 
-    uint32_t bpp = (depth + 7) / 8;
-    uint32_t rowPitch = width * bpp;  // at most 65535 * 4: cannot overflow
-    ReadResult budget = context.CheckBudget(width, height, 1, uint64_t{rowPitch} * height);
-    if (budget != ReadResult::Ok) {
-        return budget;
-    }
-    uint32_t imageBytes = 0;
-    if (!CheckedMul(rowPitch, height, &imageBytes)) {
-        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", width, height);
-    }
-
-    ByteReader src(data, size);
+// Moves `src` past the image id and the colour map (returned in `map`) to the
+// pixel data, and checks that the data can hold `imageBytes` of pixels.
+ReadResult LocatePixels(ReadContext& context, const TgaHeader& h, D3DFORMAT format, uint32_t imageBytes,
+                        ByteReader& src, const uint8_t** map)
+{
+    uint32_t size = src.Size();
     src.Seek(kHeaderBytes);
-    if (!src.Skip(idLength)) {
+    if (!src.Skip(h.idLength)) {
         return context.Fail(ReadResult::Truncated, "image id truncated (needs %u bytes, has %u)",
-                            kHeaderBytes + idLength, size);
+                            kHeaderBytes + h.idLength, size);
     }
-    const uint8_t* map = nullptr;
-    uint32_t mapEntryBytes = (mapEntryBits + 7) / 8;
-    if (hasMap) {
-        map = src.Take(mapLength * mapEntryBytes);
-        if (map == nullptr) {
+    if (h.HasMap()) {
+        *map = src.Take(h.mapLength * h.MapEntryBytes());
+        if (*map == nullptr) {
             return context.Fail(ReadResult::Truncated, "colour map truncated (needs %u bytes, has %u)",
-                                src.Position() + mapLength * mapEntryBytes, size);
+                                src.Position() + h.mapLength * h.MapEntryBytes(), size);
         }
     }
-    if (format == D3DFMT_P8 && mapFirst + mapLength > 256) {
-        return context.Fail(ReadResult::Bad, "colour map of %u entries from %u exceeds 256", mapLength, mapFirst);
+    if (format == D3DFMT_P8 && h.mapFirst + h.mapLength > 256) {
+        return context.Fail(ReadResult::Bad, "colour map of %u entries from %u exceeds 256", h.mapLength, h.mapFirst);
     }
-
-    bool rle = (imageType & kImageTypeRle) != 0;
-    bool topDown = (descriptor & kDescriptorTopDown) != 0;
-    bool rightToLeft = (descriptor & kDescriptorRightToLeft) != 0;
-    if (!rle) {
+    if (!h.RunLength()) {
         if (!src.Has(imageBytes)) {
             return context.Fail(ReadResult::Truncated, "pixel data truncated (needs %llu bytes, has %u)",
                                 static_cast<unsigned long long>(uint64_t{src.Position()} + imageBytes), size);
         }
     } else if (!FitsDecodeBudget(imageBytes, src.Remaining(), kRleDecodeRatio)) {
-        return context.Fail(ReadResult::Bad, "%u x %u pixels from %u bytes of run-length data", width, height,
+        return context.Fail(ReadResult::Bad, "%u x %u pixels from %u bytes of run-length data", h.width, h.height,
                             src.Remaining());
     }
-    node->DescribeSurface(format, width, height, rowPitch);
+    return ReadResult::Ok;
+}
 
-    if (context.HeaderOnly()) {
-        // The format of a 16-bit image depends on its pixels' alpha bits.
-        if (format == D3DFMT_A1R5G5B5) {
-            bool anyAlpha = false;
-            ReadResult scanned = ScanAlphaBit(context, src, uint64_t{width} * height, rle, &anyAlpha);
-            if (scanned != ReadResult::Ok) {
-                return scanned;
-            }
-            if (!anyAlpha) {
-                node->format = D3DFMT_X1R5G5B5;
-            }
-        }
-        return ReadResult::Ok;
+// The owned palette: the map's entries from mapFirst on, opaque white around
+// them; a map whose alphas are all zero carries no alpha at all.
+ReadResult FillPalette(ReadContext& context, DecodedImage* node, const TgaHeader& h, const uint8_t* map)
+{
+    PALETTEENTRY* palette = node->AllocatePalette();
+    if (palette == nullptr) {
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for the palette");
     }
-
-    if (format == D3DFMT_P8) {
-        PALETTEENTRY* palette = node->AllocatePalette();
-        if (palette == nullptr) {
-            return context.Fail(ReadResult::OutOfMemory, "out of memory for the palette");
-        }
-        for (uint32_t i = 0; i < 256; ++i) {
-            palette[i] = PALETTEENTRY{255, 255, 255, 255};
-        }
-        bool anyAlpha = false;
-        for (uint32_t k = 0; k < mapLength; ++k) {
-            palette[mapFirst + k] = ConvertMapEntry(map + k * mapEntryBytes, mapEntryBits);
-            anyAlpha = anyAlpha || palette[mapFirst + k].peFlags != 0;
-        }
-        // A map whose alphas are all zero carries no alpha at all.
-        if (!anyAlpha) {
-            for (uint32_t k = 0; k < mapLength; ++k) {
-                palette[mapFirst + k].peFlags = 255;
-            }
-        }
+    for (uint32_t i = 0; i < 256; ++i) {
+        palette[i] = PALETTEENTRY{255, 255, 255, 255};
     }
-
-    const uint8_t* pixels = nullptr;
-    if (!rle && topDown && !rightToLeft) {
-        pixels = src.Current();
-        node->pixels = pixels;
-        node->ownsPixels = 0;
-    } else {
-        uint8_t* out = node->AllocatePixels(imageBytes);
-        if (out == nullptr) {
-            return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", imageBytes);
-        }
-        ReadResult decoded = DecodeRows(context, src, out, width, height, bpp, rle, topDown, rightToLeft);
-        if (decoded != ReadResult::Ok) {
-            return decoded;
-        }
-        pixels = out;
+    bool anyAlpha = false;
+    for (uint32_t k = 0; k < h.mapLength; ++k) {
+        palette[h.mapFirst + k] = ConvertMapEntry(map + k * h.MapEntryBytes(), h.mapEntryBits);
+        anyAlpha = anyAlpha || palette[h.mapFirst + k].peFlags != 0;
     }
-
-    if (format == D3DFMT_A1R5G5B5) {
-        bool anyAlpha = false;
-        for (uint32_t i = 0; i < imageBytes && !anyAlpha; i += 2) {
-            anyAlpha = (pixels[i + 1] & 0x80) != 0;
-        }
-        if (!anyAlpha) {
-            node->format = D3DFMT_X1R5G5B5;
+    if (!anyAlpha) {
+        for (uint32_t k = 0; k < h.mapLength; ++k) {
+            palette[h.mapFirst + k].peFlags = 255;
         }
     }
     return ReadResult::Ok;
 }
 
-}  // namespace
+// The pixels: raw top-down left-to-right rows in place, anything else decoded
+// into an owned buffer of `imageBytes`.
+ReadResult PlacePixels(ReadContext& context, DecodedImage* node, const TgaHeader& h, uint32_t imageBytes,
+                       ByteReader& src, const uint8_t** pixels)
+{
+    if (!h.RunLength() && h.TopDown() && !h.RightToLeft()) {
+        *pixels = src.Current();
+        node->pixels = *pixels;
+        node->ownsPixels = 0;
+        return ReadResult::Ok;
+    }
+    uint8_t* out = node->AllocatePixels(imageBytes);
+    if (out == nullptr) {
+        return context.Fail(ReadResult::OutOfMemory, "out of memory for %u bytes of pixels", imageBytes);
+    }
+    uint32_t bpp = (h.depth + 7) / 8;
+    *pixels = out;
+    return DecodeRows(context, src, out, h.width, h.height, bpp, h.RunLength(), h.TopDown(), h.RightToLeft());
+}
+
+ReadResult DecodeTga(ReadContext& context, DecodedImage* node, const uint8_t* data, uint32_t size)
+{
+    // The probe has checked the header size and the map and image types.
+    TgaHeader h = ParseTgaHeader(data);
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    ReadResult r = ChooseFormat(context, h, &format);
+    if (r != ReadResult::Ok) {
+        return r;
+    }
+    uint32_t bpp = (h.depth + 7) / 8;
+    uint32_t rowPitch = h.width * bpp;  // at most 65535 * 4: cannot overflow
+    ReadResult budget = context.CheckBudget(h.width, h.height, 1, uint64_t{rowPitch} * h.height);
+    if (budget != ReadResult::Ok) {
+        return budget;
+    }
+    uint32_t imageBytes = 0;
+    if (!CheckedMul(rowPitch, h.height, &imageBytes)) {
+        return context.Fail(ReadResult::Bad, "image size overflows (%u x %u)", h.width, h.height);
+    }
+    ByteReader src(data, size);
+    const uint8_t* map = nullptr;
+    r = LocatePixels(context, h, format, imageBytes, src, &map);
+    if (r != ReadResult::Ok) {
+        return r;
+    }
+    node->DescribeSurface(format, h.width, h.height, rowPitch);
+
+    // The format of a 16-bit image depends on its pixels' alpha bits.
+    bool anyAlpha = false;
+    if (context.HeaderOnly()) {
+        if (format == D3DFMT_A1R5G5B5) {
+            r = ScanAlphaBit(context, src, uint64_t{h.width} * h.height, h.RunLength(), &anyAlpha);
+            if (r != ReadResult::Ok) {
+                return r;
+            }
+            node->format = anyAlpha ? format : D3DFMT_X1R5G5B5;
+        }
+        return ReadResult::Ok;
+    }
+    if (format == D3DFMT_P8) {
+        r = FillPalette(context, node, h, map);
+        if (r != ReadResult::Ok) {
+            return r;
+        }
+    }
+    const uint8_t* pixels = nullptr;
+    r = PlacePixels(context, node, h, imageBytes, src, &pixels);
+    if (r != ReadResult::Ok) {
+        return r;
+    }
+    if (format == D3DFMT_A1R5G5B5) {
+        for (uint32_t i = 0; i < imageBytes && !anyAlpha; i += 2) {
+            anyAlpha = (pixels[i + 1] & 0x80) != 0;
+        }
+        node->format = anyAlpha ? format : D3DFMT_X1R5G5B5;
+    }
+    return ReadResult::Ok;
+}
 
 // TGA has no magic number: a known colour-map type and image type are as
 // close as it comes.
@@ -306,7 +361,6 @@ bool ProbeTga(const uint8_t* data, uint32_t size)
     return colourMapType <= 1 && (imageType & kImageTypeInvalidBits) == 0 && (imageType & 3) != 0;
 }
 
-ReadResult DecodeTga(ReadContext& context, DecodedImage* root, const uint8_t* data, uint32_t size)
-{
-    return ReadTgaImage(context, root, data, size);
-}
+}  // namespace
+
+const ImageReader kTgaReader = {ImageFileFormat::Tga, ProbeTga, DecodeTga};

@@ -1,47 +1,27 @@
 #include "plugin/dds_image.h"
 
+#include "imagefile/dds_format_table.h"
 #include "plugin/device_textures.h"
-#include "pixel/little_endian.h"
 
+#include <cassert>
 #include <memory>
 #include <new>
 
 namespace {
 
-// The DDS header fields written. Columns: byte offset, value. Every byte not
-// listed (depth, mip-map count, reserved, caps) is 0.
-struct DdsHeaderField {
-    uint32_t offset;
-    uint32_t value;
-};
-
-constexpr uint32_t kMagic = 0x20534444;       // "DDS "
-constexpr uint32_t kHeaderFlags = 0x100F;     // caps, height, width, pitch, pixel format
-constexpr uint32_t kPixelFormatFlags = 0x41;  // RGB with alpha
-constexpr uint32_t kHeightAt = 12;
-constexpr uint32_t kWidthAt = 16;
-constexpr uint32_t kPitchAt = 20;
-
-constexpr DdsHeaderField kFixedFields[] = {
-    {0, kMagic},
-    {4, 124},  // header size
-    {8, kHeaderFlags},
-    {76, 32},  // pixel-format size
-    {80, kPixelFormatFlags},
-    {84, 0},            // no FourCC
-    {88, 32},           // bits per pixel
-    {92, 0x00FF0000},   // red mask
-    {96, 0x0000FF00},   // green mask
-    {100, 0x000000FF},  // blue mask
-    {104, 0xFF000000},  // alpha mask
-};
-
+// The fixed header of a kept image: width, height and pitch with the A8R8G8B8
+// block of the format table. Depth, level count and caps stay 0.
 void WriteHeader(uint8_t* image, uint32_t width, uint32_t height)
 {
-    for (const DdsHeaderField& field : kFixedFields) StoreLe32(image + field.offset, field.value);
-    StoreLe32(image + kHeightAt, height);
-    StoreLe32(image + kWidthAt, width);
-    StoreLe32(image + kPitchAt, width * 4);
+    const DdsFormatRow* row = FindDdsFormatRow(D3DFMT_A8R8G8B8);
+    assert(row != nullptr);
+    DdsHeader header;
+    header.flags = kDdsFlagCaps | kDdsFlagHeight | kDdsFlagWidth | kDdsFlagPitch | kDdsFlagPixelFormat;
+    header.height = height;
+    header.width = width;
+    header.pitchOrLinearSize = width * 4;
+    header.pixelFormat = row->block;
+    WriteDdsHeader(header, image);
 }
 
 }  // namespace

@@ -3,12 +3,10 @@
 // again when it is rebuilt after a device loss.
 #pragma once
 
+#include "imagefile/dds_header.h"
 #include "plugin/host_bitmap.h"
 
 #include <cstdint>
-
-// Bytes of the DDS header in front of the pixels.
-constexpr uint32_t kDdsHeaderBytes = 128;
 
 // A kept image: memory from AllocateKeptImage, `size` bytes.
 struct KeptImage {
@@ -17,6 +15,6 @@ struct KeptImage {
 };
 
 // Builds `bitmap` as an uncompressed A8R8G8B8 DDS image of width x height x 4
-// + 128 bytes: top row first, alpha 255, or 0 for pure black when
+// + kDdsHeaderBytes (128) bytes: top row first, alpha 255, or 0 for pure black when
 // `blackTransparent` is set. Fails (nothing allocated) with OutOfMemory.
 ReadResult BuildDdsImage(const HostBitmap& bitmap, bool blackTransparent, KeptImage* image);
