@@ -3,7 +3,7 @@
 // after a device loss from the DDS image the record keeps.
 #pragma once
 
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 #include <d3d9.h>
 

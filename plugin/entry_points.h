@@ -4,7 +4,7 @@
 // plain name.
 #pragma once
 
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 #include <windows.h>
 

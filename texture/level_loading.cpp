@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "com/com_holder.h"
+#include "device/surface_lock.h"
 #include "filter/filter_flags.h"
 #include "filter/filter_region.h"
-#include "com/com_holder.h"
-#include "pixel/surface_lock.h"
 
 namespace {
 

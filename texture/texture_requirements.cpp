@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "com/com_holder.h"
-#include "pixel/debug_mute.h"
+#include "device/debug_mute.h"
 #include "pixel/pixel_format.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // switched off, so that the plug-in's own work shows: triangle building,
 // batching, the translucent sort and the calls it issues.
 #include "plugin/entry_points.h"
-#include "plugin/host_records.h"
 #include "plugin/plugin_state.h"
 #include "plugin/zot_import.h"
 #include "raster/translucent_sort.h"
+#include "records/host_records.h"
 
 #include <d3d9_standin.h>
 #include <win32_standin.h>

@@ -21,8 +21,8 @@
 #include <win32_standin.h>
 
 #include "plugin/entry_points.h"
-#include "plugin/host_records.h"
 #include "plugin/plugin_state.h"
+#include "records/host_records.h"
 
 namespace {
 

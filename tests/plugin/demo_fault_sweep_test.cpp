@@ -10,12 +10,12 @@
 // session draws the reference frame again.
 #include "fault_sweep.h"
 #include "swept_session.h"
+#include "device/debug_mute.h"
 #include "host/demo_scene.h"
 #include "host/scene_player.h"
 #include "host/zot_host.h"
 #include "plugin/entry_points.h"
 #include "plugin/plugin_state.h"
-#include "pixel/debug_mute.h"
 
 #include <d3d9_standin.h>
 #include <win32_standin.h>

@@ -1,6 +1,6 @@
 // libmorvelan.so as the host loads it: every entry point found by its
 // decorated name through the export directory, and no plain name exported.
-#include "plugin/host_records.h"
+#include "records/host_records.h"
 
 #include <d3d9_standin.h>
 #include <win32_standin.h>

@@ -13,7 +13,7 @@
 #include "plugin_fixture.h"
 #include "test_bitmap.h"
 
-#include "pixel/debug_mute.h"
+#include "device/debug_mute.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "plugin/entry_points.h"
-#include "plugin/host_records.h"
 #include "plugin/plugin_state.h"
 #include "raster/tl_vertex.h"
+#include "records/host_records.h"
 
 #include <d3d9_standin.h>
 #include <win32_standin.h>

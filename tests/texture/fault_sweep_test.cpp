@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "device/debug_mute.h"
 #include "filter/filter_flags.h"
-#include "pixel/debug_mute.h"
 #include "texture/create_texture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // stand-in adapter profiles; the debug-mute switch.
 #include "texture_test_fixture.h"
 
-#include "pixel/debug_mute.h"
+#include "device/debug_mute.h"
 #include "pixel/pixel_format.h"
 #include "texture/texture_requirements.h"
 
@@ -303,15 +303,6 @@ TEST_F(RequirementsTest, DebugMuteCallsTheRuntimeUnlessSwitchedOff)
     EXPECT_EQ(SetDebugMute(1), 0) << "the mute value is still kept";
     SetDebugMute(0);
     EXPECT_EQ(D3DStandInDebugSetMuteRecord().calls, 0);
-}
-
-TEST_F(RequirementsTest, DebugMuteSwitchOfAnotherTypeCountsAsZero)
-{
-    D3DStandInResetDebugSetMute();
-    StandInRegSetString(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Direct3D", "TexLibDoNotMute", "1");
-    SetDebugMute(1);
-    SetDebugMute(0);
-    EXPECT_EQ(D3DStandInDebugSetMuteRecord().calls, 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "pixel/debug_mute.h"
+#include "device/debug_mute.h"
 
 #include <windows.h>
 

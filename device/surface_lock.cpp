@@ -1,11 +1,11 @@
-#include "pixel/surface_lock.h"
+#include "device/surface_lock.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "com/com_holder.h"
-#include "pixel/debug_mute.h"
+#include "device/debug_mute.h"
 #include "pixel/pixel_format.h"
 
 namespace {

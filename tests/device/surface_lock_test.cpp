@@ -1,12 +1,12 @@
 // SurfaceLock: block- and pair-aligned locks, temporary copies, discard and
 // write-back, checked through the stand-in's call log and live objects.
-#include "texture_test_fixture.h"
+#include "device_test_fixture.h"
 
-#include "pixel/surface_lock.h"
+#include "device/surface_lock.h"
 
 namespace {
 
-class SurfaceLockTest : public TextureDeviceTest {
+class SurfaceLockTest : public DeviceTest {
 protected:
     // Locks `rect` of level `level` and returns the LockRect texts it made.
     std::vector<std::string> LockAndLog(IDirect3DSurface9* surface, const RECT* rect, uint32_t flags,

@@ -1,0 +1,36 @@
+// Fixture of the tests that need a device: a stand-in device made as the
+// plug-in makes it, released at the end with a check that no Direct3D object is left alive.
+#pragma once
+
+#include <d3d9.h>
+#include <d3d9_standin.h>
+#include <win32_standin.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    IDirect3DTexture9* MakeTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    // Level `level` of `texture`; the caller releases it.
+    static IDirect3DSurface9* Level(IDirect3DTexture9* texture, UINT level);
+    // Every texel of a level of a lockable 32-bit texture, rows top to bottom.
+    static std::vector<uint32_t> ReadLevel32(IDirect3DTexture9* texture, UINT level);
+    // Fills a level of a lockable 32-bit texture from `texels` (width * height words).
+    static void WriteLevel32(IDirect3DTexture9* texture, UINT level, const std::vector<uint32_t>& texels);
+    // Texts of the recorded calls with the given prefix.
+    static std::vector<std::string> Calls(const char* prefix) { return D3DStandInCallTexts(prefix); }
+    static bool Called(const char* prefix) { return !D3DStandInCallTexts(prefix).empty(); }
+    // Uses the "typical" profile with some caps bits removed and others added.
+    static void UseTypicalWithCaps(DWORD removed, DWORD added);
+
+    HWND m_window = nullptr;
+    IDirect3D9* m_d3d = nullptr;
+    IDirect3DDevice9* m_device = nullptr;
+};
