@@ -12,12 +12,16 @@
 #include "host/trace_writer.h"
 #include "host/zot_host.h"
 
+#include "cmdline/exit_status.h"
+#include "cmdline/program_messages.h"
+
 #include <d3d9_standin.h>
 #include <win32_standin.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -137,6 +141,150 @@ private:
     std::string m_path;
 };
 
+// Prints "zothost: message" on standard error; returns `status` for the
+// caller to return. Every error of a run is reported this way.
+int Report(int status, const std::string& message)
+{
+    PrintProgramError("zothost", message);
+    return status;
+}
+
+// --trace-summary: prints the trace (or one frame of it) and ends the run.
+int SummariseTrace(const HostOptions& options)
+{
+    std::string error;
+    if (PrintTraceSummary(options.traceSummaryPath, options.summaryFrame, stdout, &error, options.maxInputBytes))
+        return kExitOk;
+    return Report(kExitFailed, error);
+}
+
+// What a run plays once the command line and the scene agree.
+struct RunPlan {
+    Scene scene;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    std::string iniPath;  // the run's own INI, in the output folder
+};
+
+// Everything that can be refused is checked before the output folder exists;
+// false with the message of a usage error in *error.
+bool PlanRun(const HostOptions& options, RunPlan* plan, std::string* error)
+{
+    Scene& scene = plan->scene;
+    if (!LoadHostScene(options.scenePath, &scene, error, options.maxInputBytes)) return false;
+    // The command line wins over the scene; a scene with a size is scaled to --size.
+    plan->width = options.sizeGiven || scene.width == 0 ? options.width : scene.width;
+    plan->height = options.sizeGiven || scene.height == 0 ? options.height : scene.height;
+    plan->frames = options.framesGiven || scene.frameCount == 0 ? options.frames : scene.frameCount;
+    const int frames = plan->frames;
+    if (options.deviceLossFrame >= frames) {
+        *error = "--device-loss " + std::to_string(options.deviceLossFrame) + " is beyond the last frame (" +
+                 std::to_string(frames) + " frames: 0 to " + std::to_string(frames - 1) + ")";
+        return false;
+    }
+    if (!scene.frames.empty() && scene.frames.back().frame >= frames)
+        std::printf("note: the scene's frame %d and later are not played (%d frames)\n", scene.frames.back().frame,
+                    frames);
+    if (!D3DStandInUseProfile(options.profile.c_str())) {
+        *error = "unknown adapter profile " + options.profile + "; known:";
+        for (const std::string& name : D3DStandInProfileNames()) *error += " " + name;
+        return false;
+    }
+    if (!options.iniPath.empty()) {
+        std::FILE* probe = OpenInputFile(options.iniPath, options.maxInputBytes, error);
+        if (!probe) {
+            *error = "--ini: " + *error;
+            return false;
+        }
+        std::fclose(probe);
+    }
+    plan->iniPath = options.outDir + "/zothost.ini";
+    if (!SetProfilePath(plan->iniPath)) {
+        *error = "the INI path " + plan->iniPath + " must be shorter than 256 bytes";
+        return false;
+    }
+    return true;
+}
+
+// The output folder, the trace and the run's INI; kExitOk, or the reported status.
+int PrepareOutput(const HostOptions& options, const RunPlan& plan, TraceWriter* trace)
+{
+    std::error_code fsError;
+    std::filesystem::create_directories(options.outDir, fsError);
+    if (fsError) return Report(kExitFailed, "cannot create " + options.outDir + ": " + fsError.message());
+    std::string error;
+    if (!options.tracePath.empty() && !trace->Open(options.tracePath, &error)) return Report(kExitFailed, error);
+    if (!PrepareRunIni(options, plan.scene, plan.iniPath, &error)) return Report(kExitUsage, error);
+    return kExitOk;
+}
+
+// Plays frame `frame` and saves the window as `path`; false after reporting a failure.
+bool PlayFrame(ScenePlayer& player, TraceWriter& trace, HWND window, int frame, int deviceLossFrame,
+               const std::string& path)
+{
+    trace.FrameBegin(frame);
+    if (frame == deviceLossFrame) {
+        trace.Note({{"event", "deviceLoss"}, {"frame", frame}});
+        player.SimulateDeviceLoss(frame);
+    }
+    std::string error;
+    if (!player.PlayFrame(frame, &error)) {
+        Report(kExitFailed, error);
+        return false;
+    }
+    const bool saved = StandInSaveWindowPng(window, path.c_str());
+    if (!saved) Report(kExitFailed, "cannot write " + path);
+    trace.FrameEnd(frame, path);
+    return saved;
+}
+
+// Starts the loaded plug-in on the plan's scene and plays every frame into
+// `window`, one PNG file each; kExitOk, or kExitFailed after reporting why.
+int PlayScene(const HostOptions& options, const RunPlan& plan, const PluginEntries& entries, HWND window,
+              const std::string& pluginPath, const std::string& tempFolder, TraceWriter& trace)
+{
+    std::unique_ptr<HostRecord> host = MakeHostRecord(window, plan.width, plan.height, &entries);
+    if (!options.tracePath.empty()) host->events = &trace;
+    ScenePlayerOptions playerOptions;
+    playerOptions.width = plan.width;
+    playerOptions.height = plan.height;
+    playerOptions.log = stdout;
+    ScenePlayer player(plan.scene, host.get(), playerOptions);
+
+    std::printf("plug-in %s, INI %s, profile %s, scene %s, %dx%d, %d frames\n", pluginPath.c_str(),
+                plan.iniPath.c_str(), options.profile.c_str(),
+                options.scenePath.empty() ? "(demo)" : options.scenePath.c_str(), plan.width, plan.height, plan.frames);
+    std::string error;
+    int status = kExitOk;
+    if (!player.ResolveGeneratedTextures(tempFolder, &error)) status = Report(kExitFailed, error);
+    if (status == kExitOk) {
+        PrintCheck(*host);
+        if (!player.Start(&error)) status = Report(kExitFailed, error);
+    }
+    const int nameWidth = FrameNameWidth(plan.frames);
+    for (int frame = 0; frame < plan.frames && status == kExitOk; ++frame) {
+        const std::string path = options.outDir + "/" + FrameName(frame, nameWidth);
+        if (!PlayFrame(player, trace, window, frame, options.deviceLossFrame, path)) status = kExitFailed;
+    }
+    if (status == kExitOk)
+        std::printf("wrote %d frames to %s/%s ... (ACC_RASTER drew %d views)\n", plan.frames, options.outDir.c_str(),
+                    FrameName(0, nameWidth).c_str(), player.Drawn());
+    player.Finish();
+    return status;
+}
+
+// Closes the trace and checks that every Direct3D object was released.
+int FinishRun(const HostOptions& options, TraceWriter& trace, int status)
+{
+    if (!trace.Close()) status = Report(kExitFailed, "writing the trace " + options.tracePath + " failed");
+    const D3DStandInLiveCounts live = D3DStandInLiveObjects();
+    std::printf("live Direct3D objects at exit: %s\n", D3DStandInDescribeLive().c_str());
+    if (live.Total() != 0)
+        return Report(kExitFailed, std::to_string(live.Total()) + " Direct3D objects were not released");
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -144,148 +292,36 @@ int main(int argc, char** argv)
     HostOptions options;
     std::string error;
     if (!ParseHostOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "zothost: %s\n%s", error.c_str(), HostUsage());
-        return 2;
+        Report(kExitUsage, error);
+        std::fputs(HostUsage(), stderr);
+        return kExitUsage;
     }
     if (options.help) {
         std::fputs(HostUsage(), stdout);
-        return 0;
+        return kExitOk;
     }
-    if (!options.traceSummaryPath.empty()) {
-        if (PrintTraceSummary(options.traceSummaryPath, options.summaryFrame, stdout, &error, options.maxInputBytes))
-            return 0;
-        std::fprintf(stderr, "zothost: %s\n", error.c_str());
-        return 1;
-    }
+    if (!options.traceSummaryPath.empty()) return SummariseTrace(options);
 
-    // Everything that can be refused is checked before the output folder exists.
-    Scene scene;
-    if (!LoadHostScene(options.scenePath, &scene, &error, options.maxInputBytes)) {
-        std::fprintf(stderr, "zothost: %s\n", error.c_str());
-        return 2;
-    }
-    // The command line wins over the scene; a scene with a size is scaled to --size.
-    const int width = options.sizeGiven || scene.width == 0 ? options.width : scene.width;
-    const int height = options.sizeGiven || scene.height == 0 ? options.height : scene.height;
-    const int frames = options.framesGiven || scene.frameCount == 0 ? options.frames : scene.frameCount;
-    if (options.deviceLossFrame >= frames) {
-        std::fprintf(stderr, "zothost: --device-loss %d is beyond the last frame (%d frames: 0 to %d)\n",
-                     options.deviceLossFrame, frames, frames - 1);
-        return 2;
-    }
-    if (!scene.frames.empty() && scene.frames.back().frame >= frames)
-        std::printf("note: the scene's frame %d and later are not played (%d frames)\n", scene.frames.back().frame,
-                    frames);
-    if (!D3DStandInUseProfile(options.profile.c_str())) {
-        std::fprintf(stderr, "zothost: unknown adapter profile %s; known:", options.profile.c_str());
-        for (const std::string& name : D3DStandInProfileNames()) std::fprintf(stderr, " %s", name.c_str());
-        std::fprintf(stderr, "\n");
-        return 2;
-    }
-    if (!options.iniPath.empty()) {
-        std::FILE* probe = OpenInputFile(options.iniPath, options.maxInputBytes, &error);
-        if (!probe) {
-            std::fprintf(stderr, "zothost: --ini: %s\n", error.c_str());
-            return 2;
-        }
-        std::fclose(probe);
-    }
-
-    const std::string iniPath = options.outDir + "/zothost.ini";
-    if (!SetProfilePath(iniPath)) {
-        std::fprintf(stderr, "zothost: the INI path %s must be shorter than 256 bytes\n", iniPath.c_str());
-        return 2;
-    }
-    std::error_code fsError;
-    std::filesystem::create_directories(options.outDir, fsError);
-    if (fsError) {
-        std::fprintf(stderr, "zothost: cannot create %s: %s\n", options.outDir.c_str(), fsError.message().c_str());
-        return 1;
-    }
+    RunPlan plan;
+    if (!PlanRun(options, &plan, &error)) return Report(kExitUsage, error);
     TraceWriter trace;
-    if (!options.tracePath.empty() && !trace.Open(options.tracePath, &error)) {
-        std::fprintf(stderr, "zothost: %s\n", error.c_str());
-        return 1;
-    }
-    if (!PrepareRunIni(options, scene, iniPath, &error)) {
-        std::fprintf(stderr, "zothost: %s\n", error.c_str());
-        return 2;
-    }
+    const int prepared = PrepareOutput(options, plan, &trace);
+    if (prepared != kExitOk) return prepared;
     RunFolder runFolder;
-    if (runFolder.Path().empty()) {
-        std::fprintf(stderr, "zothost: cannot create a temporary folder\n");
-        return 1;
-    }
+    if (runFolder.Path().empty()) return Report(kExitFailed, "cannot create a temporary folder");
 
     const std::string pluginPath = options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath;
-    HWND window = StandInCreateWindow(width, height);
-    int exitCode = 0;
+    HWND window = StandInCreateWindow(plan.width, plan.height);
+    int status = kExitOk;
     {
         PluginModule plugin;
         if (!plugin.Load(pluginPath, &error)) {
-            std::fprintf(stderr, "zothost: %s\n", error.c_str());
+            status = Report(kExitFailed, error);
             StandInDestroyWindow(window);
-            return 1;
+            return status;
         }
-        const PluginEntries& entries = plugin.Entries();
-        std::unique_ptr<HostRecord> host = MakeHostRecord(window, width, height, &entries);
-        if (!options.tracePath.empty()) host->events = &trace;
-        ScenePlayerOptions playerOptions;
-        playerOptions.width = width;
-        playerOptions.height = height;
-        playerOptions.log = stdout;
-        ScenePlayer player(scene, host.get(), playerOptions);
-
-        std::printf("plug-in %s, INI %s, profile %s, scene %s, %dx%d, %d frames\n", pluginPath.c_str(), iniPath.c_str(),
-                    options.profile.c_str(), options.scenePath.empty() ? "(demo)" : options.scenePath.c_str(), width,
-                    height, frames);
-        if (!player.ResolveGeneratedTextures(runFolder.Path(), &error)) {
-            std::fprintf(stderr, "zothost: %s\n", error.c_str());
-            exitCode = 1;
-        }
-        if (exitCode == 0) {
-            PrintCheck(*host);
-            if (!player.Start(&error)) {
-                std::fprintf(stderr, "zothost: %s\n", error.c_str());
-                exitCode = 1;
-            }
-        }
-
-        const int nameWidth = FrameNameWidth(frames);
-        for (int frame = 0; frame < frames && exitCode == 0; ++frame) {
-            trace.FrameBegin(frame);
-            if (frame == options.deviceLossFrame) {
-                trace.Note({{"event", "deviceLoss"}, {"frame", frame}});
-                player.SimulateDeviceLoss(frame);
-            }
-            if (!player.PlayFrame(frame, &error)) {
-                std::fprintf(stderr, "zothost: %s\n", error.c_str());
-                exitCode = 1;
-                break;
-            }
-            const std::string path = options.outDir + "/" + FrameName(frame, nameWidth);
-            if (!StandInSaveWindowPng(window, path.c_str())) {
-                std::fprintf(stderr, "zothost: cannot write %s\n", path.c_str());
-                exitCode = 1;
-            }
-            trace.FrameEnd(frame, path);
-        }
-        if (exitCode == 0)
-            std::printf("wrote %d frames to %s/%s ... (ACC_RASTER drew %d views)\n", frames, options.outDir.c_str(),
-                        FrameName(0, nameWidth).c_str(), player.Drawn());
-        player.Finish();
+        status = PlayScene(options, plan, plugin.Entries(), window, pluginPath, runFolder.Path(), trace);
     }
     StandInDestroyWindow(window);
-    if (!trace.Close()) {
-        std::fprintf(stderr, "zothost: writing the trace %s failed\n", options.tracePath.c_str());
-        exitCode = 1;
-    }
-
-    const D3DStandInLiveCounts live = D3DStandInLiveObjects();
-    std::printf("live Direct3D objects at exit: %s\n", D3DStandInDescribeLive().c_str());
-    if (live.Total() != 0) {
-        std::fprintf(stderr, "zothost: %d Direct3D objects were not released\n", live.Total());
-        return 1;
-    }
-    return exitCode;
+    return FinishRun(options, trace, status);
 }

@@ -1,5 +1,7 @@
 #include "host/trace_names.h"
 
+#include "host/trace_parameters.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,68 +15,6 @@ struct EnumName {
 };
 
 // Enumerations of the stand-in's headers, value and name.
-const EnumName kFormatNames[] = {
-    {static_cast<uint32_t>(D3DFMT_UNKNOWN), "D3DFMT_UNKNOWN"},
-    {static_cast<uint32_t>(D3DFMT_R8G8B8), "D3DFMT_R8G8B8"},
-    {static_cast<uint32_t>(D3DFMT_A8R8G8B8), "D3DFMT_A8R8G8B8"},
-    {static_cast<uint32_t>(D3DFMT_X8R8G8B8), "D3DFMT_X8R8G8B8"},
-    {static_cast<uint32_t>(D3DFMT_R5G6B5), "D3DFMT_R5G6B5"},
-    {static_cast<uint32_t>(D3DFMT_X1R5G5B5), "D3DFMT_X1R5G5B5"},
-    {static_cast<uint32_t>(D3DFMT_A1R5G5B5), "D3DFMT_A1R5G5B5"},
-    {static_cast<uint32_t>(D3DFMT_A4R4G4B4), "D3DFMT_A4R4G4B4"},
-    {static_cast<uint32_t>(D3DFMT_R3G3B2), "D3DFMT_R3G3B2"},
-    {static_cast<uint32_t>(D3DFMT_A8), "D3DFMT_A8"},
-    {static_cast<uint32_t>(D3DFMT_A8R3G3B2), "D3DFMT_A8R3G3B2"},
-    {static_cast<uint32_t>(D3DFMT_X4R4G4B4), "D3DFMT_X4R4G4B4"},
-    {static_cast<uint32_t>(D3DFMT_A2B10G10R10), "D3DFMT_A2B10G10R10"},
-    {static_cast<uint32_t>(D3DFMT_A8B8G8R8), "D3DFMT_A8B8G8R8"},
-    {static_cast<uint32_t>(D3DFMT_X8B8G8R8), "D3DFMT_X8B8G8R8"},
-    {static_cast<uint32_t>(D3DFMT_G16R16), "D3DFMT_G16R16"},
-    {static_cast<uint32_t>(D3DFMT_A2R10G10B10), "D3DFMT_A2R10G10B10"},
-    {static_cast<uint32_t>(D3DFMT_A16B16G16R16), "D3DFMT_A16B16G16R16"},
-    {static_cast<uint32_t>(D3DFMT_A8P8), "D3DFMT_A8P8"},
-    {static_cast<uint32_t>(D3DFMT_P8), "D3DFMT_P8"},
-    {static_cast<uint32_t>(D3DFMT_L8), "D3DFMT_L8"},
-    {static_cast<uint32_t>(D3DFMT_A8L8), "D3DFMT_A8L8"},
-    {static_cast<uint32_t>(D3DFMT_A4L4), "D3DFMT_A4L4"},
-    {static_cast<uint32_t>(D3DFMT_V8U8), "D3DFMT_V8U8"},
-    {static_cast<uint32_t>(D3DFMT_L6V5U5), "D3DFMT_L6V5U5"},
-    {static_cast<uint32_t>(D3DFMT_X8L8V8U8), "D3DFMT_X8L8V8U8"},
-    {static_cast<uint32_t>(D3DFMT_Q8W8V8U8), "D3DFMT_Q8W8V8U8"},
-    {static_cast<uint32_t>(D3DFMT_V16U16), "D3DFMT_V16U16"},
-    {static_cast<uint32_t>(D3DFMT_A2W10V10U10), "D3DFMT_A2W10V10U10"},
-    {static_cast<uint32_t>(D3DFMT_UYVY), "D3DFMT_UYVY"},
-    {static_cast<uint32_t>(D3DFMT_R8G8_B8G8), "D3DFMT_R8G8_B8G8"},
-    {static_cast<uint32_t>(D3DFMT_YUY2), "D3DFMT_YUY2"},
-    {static_cast<uint32_t>(D3DFMT_G8R8_G8B8), "D3DFMT_G8R8_G8B8"},
-    {static_cast<uint32_t>(D3DFMT_DXT1), "D3DFMT_DXT1"},
-    {static_cast<uint32_t>(D3DFMT_DXT2), "D3DFMT_DXT2"},
-    {static_cast<uint32_t>(D3DFMT_DXT3), "D3DFMT_DXT3"},
-    {static_cast<uint32_t>(D3DFMT_DXT4), "D3DFMT_DXT4"},
-    {static_cast<uint32_t>(D3DFMT_DXT5), "D3DFMT_DXT5"},
-    {static_cast<uint32_t>(D3DFMT_D16_LOCKABLE), "D3DFMT_D16_LOCKABLE"},
-    {static_cast<uint32_t>(D3DFMT_D32), "D3DFMT_D32"},
-    {static_cast<uint32_t>(D3DFMT_D15S1), "D3DFMT_D15S1"},
-    {static_cast<uint32_t>(D3DFMT_D24S8), "D3DFMT_D24S8"},
-    {static_cast<uint32_t>(D3DFMT_D24X8), "D3DFMT_D24X8"},
-    {static_cast<uint32_t>(D3DFMT_D24X4S4), "D3DFMT_D24X4S4"},
-    {static_cast<uint32_t>(D3DFMT_D16), "D3DFMT_D16"},
-    {static_cast<uint32_t>(D3DFMT_D32F_LOCKABLE), "D3DFMT_D32F_LOCKABLE"},
-    {static_cast<uint32_t>(D3DFMT_D24FS8), "D3DFMT_D24FS8"},
-    {static_cast<uint32_t>(D3DFMT_L16), "D3DFMT_L16"},
-    {static_cast<uint32_t>(D3DFMT_VERTEXDATA), "D3DFMT_VERTEXDATA"},
-    {static_cast<uint32_t>(D3DFMT_INDEX16), "D3DFMT_INDEX16"},
-    {static_cast<uint32_t>(D3DFMT_INDEX32), "D3DFMT_INDEX32"},
-    {static_cast<uint32_t>(D3DFMT_Q16W16V16U16), "D3DFMT_Q16W16V16U16"},
-    {static_cast<uint32_t>(D3DFMT_R16F), "D3DFMT_R16F"},
-    {static_cast<uint32_t>(D3DFMT_G16R16F), "D3DFMT_G16R16F"},
-    {static_cast<uint32_t>(D3DFMT_A16B16G16R16F), "D3DFMT_A16B16G16R16F"},
-    {static_cast<uint32_t>(D3DFMT_R32F), "D3DFMT_R32F"},
-    {static_cast<uint32_t>(D3DFMT_G32R32F), "D3DFMT_G32R32F"},
-    {static_cast<uint32_t>(D3DFMT_A32B32G32R32F), "D3DFMT_A32B32G32R32F"},
-    {static_cast<uint32_t>(D3DFMT_CxV8U8), "D3DFMT_CxV8U8"},
-};
-
 const EnumName kPoolNames[] = {
     {static_cast<uint32_t>(D3DPOOL_DEFAULT), "D3DPOOL_DEFAULT"},
     {static_cast<uint32_t>(D3DPOOL_MANAGED), "D3DPOOL_MANAGED"},
@@ -260,211 +200,7 @@ const EnumName kResultNames[] = {
     {static_cast<uint32_t>(E_INVALIDARG), "E_INVALIDARG"},
 };
 
-// How one recorded argument is shown.
-enum class ArgKind : uint8_t {
-    Unsigned,           // a number
-    Signed,             // a number, sign-extended from 32 bits
-    Hex,                // flags and colours: "0x..."
-    Float,              // the bits of a 32-bit float
-    Pointer,            // objects, handles, out pointers
-    Rect,               // RECT*: present flag, then left, top, right, bottom
-    Point,              // POINT*: present flag, then x, y
-    Rects,              // D3DRECT* of the previous argument's count
-    Viewport,           // D3DVIEWPORT9*
-    Matrix,             // D3DMATRIX*
-    PresentParameters,  // D3DPRESENT_PARAMETERS*
-    Guid,               // REFIID: Data1
-    Format,
-    Pool,
-    ResourceType,
-    DeviceType,
-    TransformState,
-    RenderState,
-    TextureStageState,
-    SamplerState,
-    PrimitiveType,
-};
-
-struct Param {
-    const char* name;
-    ArgKind kind;
-};
-
-struct MethodParams {
-    const char* method;  // qualified, or "::Short" for every interface's method of that name
-    std::vector<Param> params;
-};
-
-using K = ArgKind;
-
-// Parameters of every method the stand-in records, in recording order.
-const std::vector<MethodParams>& MethodTable()
-{
-    static const std::vector<MethodParams> kTable = {
-        {"Direct3DCreate9", {{"SDKVersion", K::Unsigned}}},
-        {"IDirect3D9::GetAdapterDisplayMode", {{"Adapter", K::Unsigned}, {"pMode", K::Pointer}}},
-        {"IDirect3D9::CheckDeviceFormat",
-         {{"Adapter", K::Unsigned},
-          {"DeviceType", K::DeviceType},
-          {"AdapterFormat", K::Format},
-          {"Usage", K::Hex},
-          {"RType", K::ResourceType},
-          {"CheckFormat", K::Format}}},
-        {"IDirect3D9::GetDeviceCaps", {{"Adapter", K::Unsigned}, {"DeviceType", K::DeviceType}, {"pCaps", K::Pointer}}},
-        {"IDirect3D9::CreateDevice",
-         {{"Adapter", K::Unsigned},
-          {"DeviceType", K::DeviceType},
-          {"hFocusWindow", K::Pointer},
-          {"BehaviorFlags", K::Hex},
-          {"pPresentationParameters", K::PresentParameters},
-          {"ppReturnedDeviceInterface", K::Pointer}}},
-        {"IDirect3DDevice9::GetDirect3D", {{"ppD3D9", K::Pointer}}},
-        {"IDirect3DDevice9::GetDeviceCaps", {{"pCaps", K::Pointer}}},
-        {"IDirect3DDevice9::GetDisplayMode", {{"iSwapChain", K::Unsigned}, {"pMode", K::Pointer}}},
-        {"IDirect3DDevice9::GetCreationParameters", {{"pParameters", K::Pointer}}},
-        {"IDirect3DDevice9::Present",
-         {{"pSourceRect", K::Rect},
-          {"pDestRect", K::Rect},
-          {"hDestWindowOverride", K::Pointer},
-          {"pDirtyRegion", K::Pointer}}},
-        {"IDirect3DDevice9::GetBackBuffer",
-         {{"iSwapChain", K::Unsigned},
-          {"iBackBuffer", K::Unsigned},
-          {"Type", K::Unsigned},
-          {"ppBackBuffer", K::Pointer}}},
-        {"IDirect3DDevice9::GetRenderTarget", {{"RenderTargetIndex", K::Unsigned}, {"ppRenderTarget", K::Pointer}}},
-        {"IDirect3DDevice9::GetDepthStencilSurface", {{"ppZStencilSurface", K::Pointer}}},
-        {"IDirect3DDevice9::Clear",
-         {{"Count", K::Unsigned},
-          {"pRects", K::Rects},
-          {"Flags", K::Hex},
-          {"Color", K::Hex},
-          {"Z", K::Float},
-          {"Stencil", K::Unsigned}}},
-        {"IDirect3DDevice9::SetViewport", {{"pViewport", K::Viewport}}},
-        {"IDirect3DDevice9::GetViewport", {{"pViewport", K::Pointer}}},
-        {"IDirect3DDevice9::SetTransform", {{"State", K::TransformState}, {"pMatrix", K::Matrix}}},
-        {"IDirect3DDevice9::GetTransform", {{"State", K::TransformState}, {"pMatrix", K::Pointer}}},
-        {"IDirect3DDevice9::SetRenderState", {{"State", K::RenderState}, {"Value", K::Unsigned}}},
-        {"IDirect3DDevice9::GetRenderState", {{"State", K::RenderState}, {"pValue", K::Pointer}}},
-        {"IDirect3DDevice9::SetTexture", {{"Stage", K::Unsigned}, {"pTexture", K::Pointer}}},
-        {"IDirect3DDevice9::GetTexture", {{"Stage", K::Unsigned}, {"ppTexture", K::Pointer}}},
-        {"IDirect3DDevice9::SetTextureStageState",
-         {{"Stage", K::Unsigned}, {"Type", K::TextureStageState}, {"Value", K::Unsigned}}},
-        {"IDirect3DDevice9::GetTextureStageState",
-         {{"Stage", K::Unsigned}, {"Type", K::TextureStageState}, {"pValue", K::Pointer}}},
-        {"IDirect3DDevice9::SetSamplerState",
-         {{"Sampler", K::Unsigned}, {"Type", K::SamplerState}, {"Value", K::Unsigned}}},
-        {"IDirect3DDevice9::GetSamplerState",
-         {{"Sampler", K::Unsigned}, {"Type", K::SamplerState}, {"pValue", K::Pointer}}},
-        {"IDirect3DDevice9::SetFVF", {{"FVF", K::Hex}}},
-        {"IDirect3DDevice9::GetFVF", {{"pFVF", K::Pointer}}},
-        {"IDirect3DDevice9::SetStreamSource",
-         {{"StreamNumber", K::Unsigned},
-          {"pStreamData", K::Pointer},
-          {"OffsetInBytes", K::Unsigned},
-          {"Stride", K::Unsigned}}},
-        {"IDirect3DDevice9::SetIndices", {{"pIndexData", K::Pointer}}},
-        {"IDirect3DDevice9::DrawPrimitive",
-         {{"PrimitiveType", K::PrimitiveType}, {"StartVertex", K::Unsigned}, {"PrimitiveCount", K::Unsigned}}},
-        {"IDirect3DDevice9::DrawIndexedPrimitive",
-         {{"PrimitiveType", K::PrimitiveType},
-          {"BaseVertexIndex", K::Signed},
-          {"MinVertexIndex", K::Unsigned},
-          {"NumVertices", K::Unsigned},
-          {"startIndex", K::Unsigned},
-          {"primCount", K::Unsigned}}},
-        {"IDirect3DDevice9::DrawPrimitiveUP",
-         {{"PrimitiveType", K::PrimitiveType},
-          {"PrimitiveCount", K::Unsigned},
-          {"pVertexStreamZeroData", K::Pointer},
-          {"VertexStreamZeroStride", K::Unsigned}}},
-        {"IDirect3DDevice9::CreateTexture",
-         {{"Width", K::Unsigned},
-          {"Height", K::Unsigned},
-          {"Levels", K::Unsigned},
-          {"Usage", K::Hex},
-          {"Format", K::Format},
-          {"Pool", K::Pool},
-          {"ppTexture", K::Pointer},
-          {"pSharedHandle", K::Pointer}}},
-        {"IDirect3DDevice9::CreateVolumeTexture",
-         {{"Width", K::Unsigned},
-          {"Height", K::Unsigned},
-          {"Depth", K::Unsigned},
-          {"Levels", K::Unsigned},
-          {"Usage", K::Hex},
-          {"Format", K::Format},
-          {"Pool", K::Pool},
-          {"ppVolumeTexture", K::Pointer},
-          {"pSharedHandle", K::Pointer}}},
-        {"IDirect3DDevice9::CreateVertexBuffer",
-         {{"Length", K::Unsigned},
-          {"Usage", K::Hex},
-          {"FVF", K::Hex},
-          {"Pool", K::Pool},
-          {"ppVertexBuffer", K::Pointer},
-          {"pSharedHandle", K::Pointer}}},
-        {"IDirect3DDevice9::CreateIndexBuffer",
-         {{"Length", K::Unsigned},
-          {"Usage", K::Hex},
-          {"Format", K::Format},
-          {"Pool", K::Pool},
-          {"ppIndexBuffer", K::Pointer},
-          {"pSharedHandle", K::Pointer}}},
-        {"IDirect3DDevice9::CreateRenderTarget",
-         {{"Width", K::Unsigned},
-          {"Height", K::Unsigned},
-          {"Format", K::Format},
-          {"MultiSample", K::Unsigned},
-          {"MultisampleQuality", K::Unsigned},
-          {"Lockable", K::Unsigned},
-          {"ppSurface", K::Pointer},
-          {"pSharedHandle", K::Pointer}}},
-        {"IDirect3DDevice9::UpdateSurface",
-         {{"pSourceSurface", K::Pointer},
-          {"pSourceRect", K::Rect},
-          {"pDestinationSurface", K::Pointer},
-          {"pDestPoint", K::Point}}},
-        {"IDirect3DDevice9::UpdateTexture", {{"pSourceTexture", K::Pointer}, {"pDestinationTexture", K::Pointer}}},
-        {"IDirect3DDevice9::StretchRect",
-         {{"pSourceSurface", K::Pointer},
-          {"pSourceRect", K::Rect},
-          {"pDestSurface", K::Pointer},
-          {"pDestRect", K::Rect},
-          {"Filter", K::Unsigned}}},
-        {"IDirect3DSurface9::LockRect", {{"pLockedRect", K::Pointer}, {"pRect", K::Rect}, {"Flags", K::Hex}}},
-        {"IDirect3DTexture9::LockRect",
-         {{"Level", K::Unsigned}, {"pLockedRect", K::Pointer}, {"pRect", K::Rect}, {"Flags", K::Hex}}},
-        {"IDirect3DTexture9::UnlockRect", {{"Level", K::Unsigned}}},
-        {"IDirect3DTexture9::GetSurfaceLevel", {{"Level", K::Unsigned}, {"ppSurfaceLevel", K::Pointer}}},
-        {"IDirect3DVolume9::LockBox", {{"pLockedVolume", K::Pointer}, {"pBox", K::Pointer}, {"Flags", K::Hex}}},
-        {"IDirect3DVolumeTexture9::LockBox",
-         {{"Level", K::Unsigned}, {"pLockedVolume", K::Pointer}, {"pBox", K::Pointer}, {"Flags", K::Hex}}},
-        {"IDirect3DVolumeTexture9::UnlockBox", {{"Level", K::Unsigned}}},
-        {"IDirect3DVolumeTexture9::GetVolumeLevel", {{"Level", K::Unsigned}, {"ppVolumeLevel", K::Pointer}}},
-        // Methods of the same name and parameters on every interface that has them.
-        {"::QueryInterface", {{"riid", K::Guid}, {"ppvObj", K::Pointer}}},
-        {"::GetDevice", {{"ppDevice", K::Pointer}}},
-        {"::GetDesc", {{"pDesc", K::Pointer}}},
-        {"::GetLevelDesc", {{"Level", K::Unsigned}, {"pDesc", K::Pointer}}},
-        {"::GetContainer", {{"riid", K::Guid}, {"ppContainer", K::Pointer}}},
-        {"::Lock",
-         {{"OffsetToLock", K::Unsigned}, {"SizeToLock", K::Unsigned}, {"ppbData", K::Pointer}, {"Flags", K::Hex}}},
-    };
-    return kTable;
-}
-
-const std::vector<Param>* ParamsOf(const std::string& method)
-{
-    const size_t colon = method.find("::");
-    const std::string shortName = colon == std::string::npos ? "" : method.substr(colon);
-    for (const MethodParams& entry : MethodTable())
-        if (method == entry.method) return &entry.params;
-    for (const MethodParams& entry : MethodTable())
-        if (!shortName.empty() && shortName == entry.method) return &entry.params;
-    return nullptr;
-}
+using K = TraceArgKind;
 
 template <size_t N>
 nlohmann::ordered_json Named(const EnumName (&table)[N], uint64_t value)
@@ -472,6 +208,17 @@ nlohmann::ordered_json Named(const EnumName (&table)[N], uint64_t value)
     for (const EnumName& entry : table)
         if (entry.value == static_cast<uint32_t>(value)) return {{"name", entry.name}, {"value", value}};
     return {{"name", ""}, {"value", value}};
+}
+
+// Formats by the stand-in's table of format names. The trace names the
+// values of D3DFORMAT only; the texture library's own FourCC codes are shown
+// by value.
+nlohmann::ordered_json NamedFormat(uint64_t value)
+{
+    const uint32_t code = static_cast<uint32_t>(value);
+    const char* name = code <= 0x7FFFFFFFu ? D3DStandInFormatName(static_cast<D3DFORMAT>(code)) : nullptr;
+    const bool direct3d = name != nullptr && std::strncmp(name, "D3DFMT_", 7) == 0;
+    return {{"name", direct3d ? name : ""}, {"value", value}};
 }
 
 std::string HexText(uint64_t value)
@@ -508,7 +255,7 @@ private:
 };
 
 // A structure passed by pointer: null, or an object of the named fields.
-nlohmann::ordered_json Struct(ArgCursor& args, std::initializer_list<std::pair<const char*, ArgKind>> fields)
+nlohmann::ordered_json Struct(ArgCursor& args, std::initializer_list<std::pair<const char*, TraceArgKind>> fields)
 {
     if (args.Next() == 0) return nullptr;
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -520,7 +267,7 @@ nlohmann::ordered_json Struct(ArgCursor& args, std::initializer_list<std::pair<c
         case K::Pointer:
             object[field.first] = raw ? nlohmann::ordered_json(HexText(raw)) : nlohmann::ordered_json(nullptr);
             break;
-        case K::Format: object[field.first] = Named(kFormatNames, raw); break;
+        case K::Format: object[field.first] = NamedFormat(raw); break;
         case K::Hex: object[field.first] = HexText(raw); break;
         default: object[field.first] = raw; break;
         }
@@ -528,7 +275,7 @@ nlohmann::ordered_json Struct(ArgCursor& args, std::initializer_list<std::pair<c
     return object;
 }
 
-nlohmann::ordered_json Argument(ArgCursor& args, ArgKind kind, uint64_t previous)
+nlohmann::ordered_json Argument(ArgCursor& args, TraceArgKind kind, uint64_t previous)
 {
     switch (kind) {
     case K::Unsigned: return args.Next();
@@ -589,7 +336,7 @@ nlohmann::ordered_json Argument(ArgCursor& args, ArgKind kind, uint64_t previous
         std::snprintf(text, sizeof(text), "%08X", static_cast<unsigned>(args.Next()));
         return std::string("iid:") + text;
     }
-    case K::Format: return Named(kFormatNames, args.Next());
+    case K::Format: return NamedFormat(args.Next());
     case K::Pool: return Named(kPoolNames, args.Next());
     case K::ResourceType: return Named(kResourceTypeNames, args.Next());
     case K::DeviceType: return Named(kDeviceTypeNames, args.Next());
@@ -621,10 +368,10 @@ nlohmann::ordered_json TraceArguments(const D3DStandInCall& call)
 {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     ArgCursor args(call.args);
-    const std::vector<Param>* params = ParamsOf(call.method);
+    const std::vector<TraceParam>* params = ParamsOf(call.method);
     uint64_t previous = 0;
     if (params) {
-        for (const Param& param : *params) {
+        for (const TraceParam& param : *params) {
             const size_t before = args.Position();
             object[param.name] = Argument(args, param.kind, previous);
             previous = before < call.args.size() ? call.args[before] : 0;

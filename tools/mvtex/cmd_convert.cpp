@@ -25,7 +25,7 @@ bool EndsWithSlash(const std::string& path)
 // "photo" for "some/where/photo.png"; "stdin" for "-".
 std::string StemOf(const std::string& path)
 {
-    if (path == kStdStream) return "stdin";
+    if (IsStdStream(path)) return "stdin";
     size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = name.find_last_of('.');
@@ -58,7 +58,7 @@ std::vector<std::string> OutputClashes(const std::vector<std::string>& inputs, c
     std::vector<std::string> clashes(outputs.size());
     std::map<std::string, size_t> owners;
     for (size_t i = 0; i < outputs.size(); ++i) {
-        if (outputs[i] == kStdStream) continue;
+        if (IsStdStream(outputs[i])) continue;
         auto found = owners.emplace(outputs[i], i);
         if (!found.second) clashes[i] = outputs[i] + ": the same output as " + inputs[found.first->second];
     }
@@ -86,7 +86,7 @@ int RunConvert(const ConvertOptions& options)
         ReportError(out, std::string("the output folder cannot be created: ") + std::strerror(errno));
         return kExitFailed;
     }
-    if (options.json && options.output == kStdStream) {
+    if (options.json && IsStdStream(options.output)) {
         ReportError("", "--json and -o - both want standard output");
         return kExitUsage;
     }

@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/exit_status.h"
 #include "tools/mvtex/call_arguments.h"
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 struct InfoOptions {
     std::vector<std::string> inputs;

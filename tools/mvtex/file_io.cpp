@@ -141,7 +141,7 @@ bool ReadInputFile(const std::string& path, uint64_t maxInput, std::vector<uint8
     bytes->clear();
     // The library takes sizes of 32 bits.
     maxInput = std::min<uint64_t>(maxInput, UINT32_MAX);
-    if (path == kStdStream) return ReadAll(STDIN_FILENO, maxInput, bytes, error);
+    if (IsStdStream(path)) return ReadAll(STDIN_FILENO, maxInput, bytes, error);
     // Non-blocking so that opening a pipe without a writer cannot hang; the
     // file type is checked before anything is read.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -171,7 +171,7 @@ bool ReadInputFile(const std::string& path, uint64_t maxInput, std::vector<uint8
 bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, const std::vector<std::string>& inputs,
                      std::string* error)
 {
-    if (path == kStdStream) return WriteAll(STDOUT_FILENO, bytes, error);
+    if (IsStdStream(path)) return WriteAll(STDOUT_FILENO, bytes, error);
     *error = OverwriteRefusal(path, inputs);
     if (!error->empty()) return false;
     struct stat status {};
@@ -212,14 +212,14 @@ bool SameExistingFile(const std::string& a, const std::string& b)
 bool IsStreamOutput(const std::string& path)
 {
     struct stat status {};
-    return path == kStdStream ||
+    return IsStdStream(path) ||
            (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode));
 }
 
 std::string OverwriteRefusal(const std::string& output, const std::vector<std::string>& inputs)
 {
     for (const std::string& input : inputs) {
-        if (input != kStdStream && output != kStdStream && SameExistingFile(output, input)) {
+        if (!IsStdStream(input) && !IsStdStream(output) && SameExistingFile(output, input)) {
             return "refusing to write over the input file " + input;
         }
     }

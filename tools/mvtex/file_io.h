@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-// The name that stands for standard input or standard output.
-constexpr char kStdStream[] = "-";
+#include "cmdline/std_stream.h"
 
 // Default limit on the size of one input file.
 constexpr uint64_t kDefaultMaxInput = uint64_t{256} << 20;

@@ -2,8 +2,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
-#include <d3d9.h>
+#include <d3d9_standin.h>
 
 #include "imagefile/image_info.h"
 #include "pixel/pixel_format.h"
@@ -16,65 +17,20 @@ struct NamedCode {
     const char* name;
 };
 
-constexpr NamedCode kFormatNames[] = {
-    {D3DFMT_R8G8B8, "D3DFMT_R8G8B8"},
-    {D3DFMT_A8R8G8B8, "D3DFMT_A8R8G8B8"},
-    {D3DFMT_X8R8G8B8, "D3DFMT_X8R8G8B8"},
-    {D3DFMT_R5G6B5, "D3DFMT_R5G6B5"},
-    {D3DFMT_X1R5G5B5, "D3DFMT_X1R5G5B5"},
-    {D3DFMT_A1R5G5B5, "D3DFMT_A1R5G5B5"},
-    {D3DFMT_A4R4G4B4, "D3DFMT_A4R4G4B4"},
-    {D3DFMT_R3G3B2, "D3DFMT_R3G3B2"},
-    {D3DFMT_A8, "D3DFMT_A8"},
-    {D3DFMT_A8R3G3B2, "D3DFMT_A8R3G3B2"},
-    {D3DFMT_X4R4G4B4, "D3DFMT_X4R4G4B4"},
-    {D3DFMT_A2B10G10R10, "D3DFMT_A2B10G10R10"},
-    {D3DFMT_A8B8G8R8, "D3DFMT_A8B8G8R8"},
-    {D3DFMT_X8B8G8R8, "D3DFMT_X8B8G8R8"},
-    {D3DFMT_G16R16, "D3DFMT_G16R16"},
-    {D3DFMT_A2R10G10B10, "D3DFMT_A2R10G10B10"},
-    {D3DFMT_A16B16G16R16, "D3DFMT_A16B16G16R16"},
-    {D3DFMT_A8P8, "D3DFMT_A8P8"},
-    {D3DFMT_P8, "D3DFMT_P8"},
-    {D3DFMT_L8, "D3DFMT_L8"},
-    {D3DFMT_A8L8, "D3DFMT_A8L8"},
-    {D3DFMT_A4L4, "D3DFMT_A4L4"},
-    {D3DFMT_V8U8, "D3DFMT_V8U8"},
-    {D3DFMT_L6V5U5, "D3DFMT_L6V5U5"},
-    {D3DFMT_X8L8V8U8, "D3DFMT_X8L8V8U8"},
-    {D3DFMT_Q8W8V8U8, "D3DFMT_Q8W8V8U8"},
-    {D3DFMT_V16U16, "D3DFMT_V16U16"},
-    {D3DFMT_A2W10V10U10, "D3DFMT_A2W10V10U10"},
-    {D3DFMT_UYVY, "D3DFMT_UYVY"},
-    {D3DFMT_R8G8_B8G8, "D3DFMT_R8G8_B8G8"},
-    {D3DFMT_YUY2, "D3DFMT_YUY2"},
-    {D3DFMT_G8R8_G8B8, "D3DFMT_G8R8_G8B8"},
-    {D3DFMT_DXT1, "D3DFMT_DXT1"},
-    {D3DFMT_DXT2, "D3DFMT_DXT2"},
-    {D3DFMT_DXT3, "D3DFMT_DXT3"},
-    {D3DFMT_DXT4, "D3DFMT_DXT4"},
-    {D3DFMT_DXT5, "D3DFMT_DXT5"},
-    {D3DFMT_D16_LOCKABLE, "D3DFMT_D16_LOCKABLE"},
-    {D3DFMT_D32, "D3DFMT_D32"},
-    {D3DFMT_D15S1, "D3DFMT_D15S1"},
-    {D3DFMT_D24S8, "D3DFMT_D24S8"},
-    {D3DFMT_D24X8, "D3DFMT_D24X8"},
-    {D3DFMT_D24X4S4, "D3DFMT_D24X4S4"},
-    {D3DFMT_D16, "D3DFMT_D16"},
-    {D3DFMT_D32F_LOCKABLE, "D3DFMT_D32F_LOCKABLE"},
-    {D3DFMT_D24FS8, "D3DFMT_D24FS8"},
-    {D3DFMT_L16, "D3DFMT_L16"},
-    {D3DFMT_Q16W16V16U16, "D3DFMT_Q16W16V16U16"},
-    {D3DFMT_R16F, "D3DFMT_R16F"},
-    {D3DFMT_G16R16F, "D3DFMT_G16R16F"},
-    {D3DFMT_A16B16G16R16F, "D3DFMT_A16B16G16R16F"},
-    {D3DFMT_R32F, "D3DFMT_R32F"},
-    {D3DFMT_G32R32F, "D3DFMT_G32R32F"},
-    {D3DFMT_A32B32G32R32F, "D3DFMT_A32B32G32R32F"},
-    {D3DFMT_CxV8U8, "D3DFMT_CxV8U8"},
-    {kFormatAL16, "AL16"},
-    {kFormatR16, " R16"},
-};
+// The formats mvtex names and takes: the rows of the library's pixel format
+// table, named by the stand-in's one table of format names.
+const std::vector<NamedCode>& FormatRows()
+{
+    static const std::vector<NamedCode> rows = [] {
+        std::vector<NamedCode> named;
+        for (const PixelFormatInfo& info : PixelFormatTable) {
+            const char* name = D3DStandInFormatName(static_cast<D3DFORMAT>(info.Format));
+            if (name != nullptr) named.push_back(NamedCode{info.Format, name});
+        }
+        return named;
+    }();
+    return rows;
+}
 
 constexpr NamedCode kPoolNames[] = {
     {D3DPOOL_DEFAULT, "D3DPOOL_DEFAULT"},
@@ -119,8 +75,8 @@ std::string Upper(const std::string& text)
     return upper;
 }
 
-template <size_t N>
-const char* Lookup(const NamedCode (&table)[N], uint32_t code)
+template <typename Table>
+const char* Lookup(const Table& table, uint32_t code)
 {
     for (const NamedCode& entry : table) {
         if (entry.code == code) {
@@ -131,8 +87,8 @@ const char* Lookup(const NamedCode (&table)[N], uint32_t code)
 }
 
 // The name without its "D3DFMT_"-style prefix matches too, in any case.
-template <size_t N>
-bool LookupName(const NamedCode (&table)[N], const char* prefix, const std::string& name, uint32_t* code)
+template <typename Table>
+bool LookupName(const Table& table, const char* prefix, const std::string& name, uint32_t* code)
 {
     std::string wanted = Upper(name);
     std::string prefixText = prefix;
@@ -159,7 +115,7 @@ std::string Hex(uint32_t value)
 
 std::string FormatName(uint32_t format)
 {
-    const char* name = Lookup(kFormatNames, format);
+    const char* name = Lookup(FormatRows(), format);
     return name != nullptr ? name : Hex(format);
 }
 
@@ -199,7 +155,7 @@ std::string UsageName(uint32_t usage)
 
 bool FormatFromName(const std::string& name, uint32_t* format)
 {
-    return LookupName(kFormatNames, "D3DFMT_", name, format);
+    return LookupName(FormatRows(), "D3DFMT_", name, format);
 }
 
 bool PoolFromName(const std::string& name, uint32_t* pool)
@@ -210,13 +166,6 @@ bool PoolFromName(const std::string& name, uint32_t* pool)
 bool UsageFromName(const std::string& name, uint32_t* usage)
 {
     return LookupName(kUsageNames, "D3DUSAGE_", name, usage);
-}
-
-std::vector<std::string> FormatNames()
-{
-    std::vector<std::string> names;
-    for (const NamedCode& entry : kFormatNames) names.push_back(entry.name);
-    return names;
 }
 
 std::string HresultShortName(int32_t hr)

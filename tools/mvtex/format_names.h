@@ -1,10 +1,10 @@
-// Names of the codes mvtex prints and takes: pixel formats, pools, usage bits,
+// Names of the codes mvtex prints and takes: pixel formats (the library's,
+// named by the stand-in's table of format names), pools, usage bits,
 // resource types, HRESULTs. One table per kind of code.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // "D3DFMT_A8R8G8B8", "AL16" for the library's own codes, or the number in hex.
 std::string FormatName(uint32_t format);
@@ -29,6 +29,3 @@ std::string UsageName(uint32_t usage);
 bool FormatFromName(const std::string& name, uint32_t* format);
 bool PoolFromName(const std::string& name, uint32_t* pool);
 bool UsageFromName(const std::string& name, uint32_t* usage);
-
-// Every format name of the table, in its order.
-std::vector<std::string> FormatNames();

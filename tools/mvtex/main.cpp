@@ -8,6 +8,8 @@
 #include <CLI/CLI.hpp>
 #include <d3d9_standin.h>
 
+#include "cmdline/byte_size.h"
+#include "cmdline/command_line.h"
 #include "tools/mvtex/commands.h"
 #include "tools/mvtex/file_io.h"
 #include "tools/mvtex/standin_device.h"
@@ -39,12 +41,9 @@ CLI::Option* AddWordOption(CLI::App* app, const std::string& name, T* value,
 CLI::Option* AddMaxInput(CLI::App* app, uint64_t* maxInput)
 {
     *maxInput = kDefaultMaxInput;
-    return app
-        ->add_option("--max-input", *maxInput,
-                     "refuse input files larger than SIZE bytes before reading them (suffixes K, M, G "
-                     "count in 1024s; default 256M)")
-        ->transform(CLI::AsSizeValue(false).description(""))
-        ->type_name("SIZE");
+    return AddByteSizeOption(app, "--max-input", maxInput,
+                             "refuse input files larger than SIZE bytes before reading them (suffixes K, M, G "
+                             "count in 1024s; default 256M)");
 }
 
 void AddConvertCallOptions(CLI::App* convert, ConvertOptions* options)
@@ -99,9 +98,7 @@ int main(int argc, char** argv)
     app.footer(kFooter);
     app.set_version_flag("--version", kVersion);
     app.require_subcommand(1);
-    app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return std::string("mvtex: ") + e.what() + "\nRun with --help for more information.\n";
-    });
+    UsePlainUsageErrors(&app, "mvtex");
 
     InfoOptions info;
     CLI::App* infoCommand = app.add_subcommand(
@@ -152,12 +149,8 @@ int main(int argc, char** argv)
                              "pool, the ImageInfo and the palette, as a JSON array");
     convertCommand->footer(std::string(kFooter) + "\nDevice profiles: " + ProfileList() + ".");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return code == 0 ? kExitOk : kExitUsage;
-    }
+    int exitStatus = kExitOk;
+    if (!ParseCommandLine(&app, argc, argv, &exitStatus)) return exitStatus;
     RemoveTemporaryOutputOnSignals();
     if (infoCommand->parsed()) return RunInfo(info);
     if (decodeCommand->parsed()) return RunDecode(decode);

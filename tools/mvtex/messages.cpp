@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include "cmdline/program_messages.h"
+
 namespace {
 
 // The progress line currently on the terminal, if any; cleared before other output.
@@ -21,11 +23,7 @@ void ClearProgress()
 void Print(const std::string& file, const char* kind, const std::string& message)
 {
     ClearProgress();
-    if (file.empty()) {
-        std::fprintf(stderr, "mvtex: %s%s\n", kind, message.c_str());
-    } else {
-        std::fprintf(stderr, "mvtex: %s: %s%s\n", file.c_str(), kind, message.c_str());
-    }
+    PrintProgramError("mvtex", (file.empty() ? "" : file + ": ") + kind + message);
 }
 
 }  // namespace

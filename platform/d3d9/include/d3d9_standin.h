@@ -55,6 +55,11 @@ D3DPRESENT_PARAMETERS D3DStandInWindowedParameters(UINT width, UINT height);
 // True when the software device can create textures of this format (every
 // format of the product's pixel format table except the depth formats).
 bool D3DStandInIsTextureFormat(D3DFORMAT format);
+// The one table of format names: Direct3D's formats by their enumerator name
+// ("D3DFMT_A8R8G8B8", D3DFMT_UNKNOWN and the buffer formats included), the
+// texture library's own FourCC formats by their four characters ("AL16",
+// " R16"); null for any other code. Static strings.
+const char* D3DStandInFormatName(D3DFORMAT format);
 
 // --- Fault injection ---------------------------------------------------------------
 // Makes the next `times` calls of `method` return `result` and do nothing else
