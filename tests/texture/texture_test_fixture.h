@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "com/com_holder.h"
+
 class TextureDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override;
