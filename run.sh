@@ -54,7 +54,11 @@ case "$cmd" in
   test)
     ensure_packages $BASE_PACKAGES
     .ci/check_layers.sh
-    build build
+    # MORVELAN_REQUIRE_CORPUS=ON (CI): a missing ../shared/corpus stops the
+    # configure instead of leaving its test cases skipped.
+    corpus=-DMORVELAN_REQUIRE_CORPUS=${MORVELAN_REQUIRE_CORPUS:-OFF}
+    if [ -f build/CMakeCache.txt ]; then cmake -S . -B build "$corpus" >/dev/null; fi
+    build build "$corpus"
     (cd build && ctest --output-on-failure -j "$JOBS" "$@")
     ;;
   bench)

@@ -33,6 +33,7 @@ function(morvelan_test name)
   endif()
   gtest_discover_tests(${name}
       TEST_PREFIX "${name}."
+      NO_PRETTY_VALUES
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS "${labels}")
@@ -89,3 +90,14 @@ function(morvelan_bench name)
       MORVELAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       MORVELAN_CORPUS_DIR="${MORVELAN_SHARED_DIR}/corpus")
 endfunction()
+
+# The interpreter of the Python-driven tests (find_package(Python3) takes
+# Python3_EXECUTABLE when it is set): one that imports what they use, Pillow
+# for the comparisons with an outside decoder, rather than whichever python3
+# comes first on the PATH.
+if(MORVELAN_TESTS AND NOT CMAKE_CROSSCOMPILING AND NOT Python3_EXECUTABLE)
+  morvelan_find_python(testPython MODULES PIL)
+  if(testPython)
+    set(Python3_EXECUTABLE "${testPython}" CACHE FILEPATH "The Python 3 the tests run")
+  endif()
+endif()
