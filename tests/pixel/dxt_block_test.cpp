@@ -83,11 +83,11 @@ TEST(DecodeColorBlock, PaletteAndIndicesPerMode)
         ByteWriter block;
         ColorBlock(block, c.color0, c.color1, PackColorIndices(kRotatedIndices));
         FloatColor texels[16];
-        DecodeColorBlock(block.data(), texels);
+        DecodeColorBlock(block.Data().data(), texels);
         for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(texels[i], c.palette[kRotatedIndices[i]]) << "texel " << i;
         // DXT1 is the colour block alone.
         FloatColor dxt1[16];
-        DecodeBlockDxt1(block.data(), dxt1);
+        DecodeBlockDxt1(block.Data().data(), dxt1);
         for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(dxt1[i], texels[i]) << "DXT1 texel " << i;
     }
 }
@@ -100,7 +100,7 @@ TEST(DecodeColorBlock, Dxt1TransparentBlackOnlyAtIndexThreeOfThreeColourBlocks)
     ByteWriter block;
     ColorBlock(block, 0x0000, 0xFFFF, PackColorIndices(index));
     FloatColor texels[16];
-    DecodeBlockDxt1(block.data(), texels);
+    DecodeBlockDxt1(block.Data().data(), texels);
     for (uint32_t i = 0; i < 16; ++i) {
         EXPECT_EQ(texels[i], (i == 5 || i == 15) ? kClear : Color(0, 0, 0, 1)) << "texel " << i;
     }
@@ -117,7 +117,7 @@ TEST(DecodeBlock, Dxt3NibblesInTexelOrderOverTheColourBlock)
     for (uint32_t b = 0; b < 8; ++b) block.U8((15 - 2 * b) | ((14 - 2 * b) << 4));
     ColorBlock(block, kLow, kHigh, PackColorIndices(kRotatedIndices));  // three colours
     FloatColor texels[16];
-    DecodeBlockDxt3(block.data(), texels);
+    DecodeBlockDxt3(block.Data().data(), texels);
     const FloatColor palette[4] = {kLowColor, kHighColor, {0.387096763f, 0.380952418f, 0.645161271f, 0}, kClear};
     for (uint32_t i = 0; i < 16; ++i) {
         FloatColor want = palette[kRotatedIndices[i]];
@@ -165,7 +165,7 @@ TEST(DecodeBlock, Dxt5InterpolatedAlphaPerMode)
         block.U8(c.alpha0).U8(c.alpha1).U24(first).U24(second);
         ColorBlock(block, kHigh, kHigh, PackColorIndices(kRotatedIndices));  // three colours: index 3 black
         FloatColor texels[16];
-        DecodeBlockDxt5(block.data(), texels);
+        DecodeBlockDxt5(block.Data().data(), texels);
         for (uint32_t i = 0; i < 16; ++i) {
             FloatColor want = kRotatedIndices[i] == 3 ? kClear : kHighColor;
             want.A = c.levels[index[i]];
@@ -222,8 +222,8 @@ TEST(DecodeBlock, Dxt2AndDxt4UnpremultiplyTheirDxt3AndDxt5Texels)
         const uint8_t* block;
     };
     const Case cases[] = {
-        {"DXT2", DecodeBlockDxt2, dxt3.data()},
-        {"DXT4", DecodeBlockDxt4, dxt5.data()},
+        {"DXT2", DecodeBlockDxt2, dxt3.Data().data()},
+        {"DXT4", DecodeBlockDxt4, dxt5.Data().data()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,7 +326,7 @@ TEST(BlockCodec, Dxt1RowsPlaceTexelsAsTheBlocksSay)
         for (uint32_t bx = 0; bx < 2; ++bx) {
             ByteWriter block;
             ColorBlock(block, colours[by][bx], 0, 0);
-            std::memcpy(surface.Block(bx, by), block.data(), 8);
+            std::memcpy(surface.Block(bx, by), block.Data().data(), 8);
         }
     }
     surface.region.Box = RegionBox{3, 2, 6, 6, 0, 1};
@@ -392,7 +392,7 @@ TEST(BlockCodec, ColorKeyMatchesTexelsAtTheFormatsPrecision)
     for (const KeyCase& c : KeyCases()) {
         SCOPED_TRACE(c.name);
         SurfaceBuffer surface(c.format, 4, 4);
-        std::memcpy(surface.Block(0, 0), c.block.data(), c.block.Size());
+        std::memcpy(surface.Block(0, 0), c.block.Data().data(), c.block.Size());
         const std::vector<uint8_t> before = surface.bytes;
         surface.region.ColorKey = c.key;
         std::unique_ptr<RowCodec> codec = CreateRowCodec(surface.region);
@@ -401,7 +401,7 @@ TEST(BlockCodec, ColorKeyMatchesTexelsAtTheFormatsPrecision)
 
         FloatColor texels[16];
         for (const BlockFormatCase& f : kBlockFormats) {
-            if (f.format == c.format) f.decode(c.block.data(), texels);
+            if (f.format == c.format) f.decode(c.block.Data().data(), texels);
         }
         for (uint32_t y = 0; y < 4; ++y) {
             FloatColor row[4];
@@ -423,13 +423,13 @@ TEST(BlockCodec, GammaEncodedSurfacesDecodeAfterTheKeyTest)
     SurfaceBuffer surface(D3DFMT_DXT1, 4, 4);
     ByteWriter block;
     ColorBlock(block, Rgb565(31, 0, 31), kLow, PackColorIndices(kRotatedIndices));
-    std::memcpy(surface.Block(0, 0), block.data(), 8);
+    std::memcpy(surface.Block(0, 0), block.Data().data(), 8);
     surface.region.Srgb = 1;
     surface.region.ColorKey = 0xFFFF00FFu;
     std::unique_ptr<RowCodec> codec = CreateRowCodec(surface.region);
     ASSERT_NE(codec, nullptr);
     FloatColor texels[16];
-    DecodeBlockDxt1(block.data(), texels);
+    DecodeBlockDxt1(block.Data().data(), texels);
     for (uint32_t y = 0; y < 4; ++y) {
         FloatColor row[4];
         ASSERT_EQ(codec->LoadRow(y, 0, row), S_OK);

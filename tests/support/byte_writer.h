@@ -108,7 +108,6 @@ public:
     }
 
     size_t Size() const { return m_bytes.size(); }
-    const uint8_t* data() const { return m_bytes.data(); }
     const std::vector<uint8_t>& Data() const { return m_bytes; }
     std::vector<uint8_t>& Data() { return m_bytes; }
     // Hands the bytes over; the writer is empty afterwards.
