@@ -61,10 +61,13 @@ case "$cmd" in
   test)
     ensure_packages $BASE_PACKAGES
     .ci/check_layers.sh
-    # CI (MORVELAN_CI=1) builds with warnings as errors.
-    strict=()
-    [ -n "${MORVELAN_CI:-}" ] && strict=(-DMORVELAN_WERROR=ON)
-    build build "${strict[@]}"
+    # CI (MORVELAN_CI=1) builds with warnings as errors; MORVELAN_REQUIRE_CORPUS=ON
+    # (CI) makes a missing ../shared/corpus stop the configure instead of
+    # leaving its test cases skipped.
+    options=(-DMORVELAN_REQUIRE_CORPUS=${MORVELAN_REQUIRE_CORPUS:-OFF})
+    [ -n "${MORVELAN_CI:-}" ] && options+=(-DMORVELAN_WERROR=ON)
+    if [ -f build/CMakeCache.txt ]; then cmake -S . -B build "${options[@]}" >/dev/null; fi
+    build build "${options[@]}"
     (cd build && ctest --output-on-failure -j "$JOBS" "$@")
     ;;
   lint)

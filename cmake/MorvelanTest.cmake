@@ -1,9 +1,17 @@
-# morvelan_test(NAME SOURCES ... LIBS ... [M32])
-# One GoogleTest program, registered with CTest as one test. M32 marks the
-# suites that the 32-bit job runs under qemu (label "m32"); when cross
-# compiling, CTest runs every test through CMAKE_CROSSCOMPILING_EMULATOR.
+include(GoogleTest)
+
+# morvelan_test(NAME SOURCES ... LIBS ... [M32] [SLOW] [PYTHON_MODULES module...])
+# One GoogleTest program; CTest sees each of its cases as a test of its own,
+# named "NAME.Suite.Case" and listed when CTest starts (not at build time, so
+# the qemu and sanitizer builds pay for listing only when they test). A case
+# that calls GTEST_SKIP() counts as not run. M32 marks the suites that the
+# 32-bit job runs under qemu (label "m32"); when cross compiling, CTest lists
+# and runs every case through CMAKE_CROSSCOMPILING_EMULATOR. SLOW labels a
+# program whose cases take over a second each ("slow"). PYTHON_MODULES: the
+# program runs Python with these modules; MORVELAN_TEST_PYTHON is the
+# interpreter that has them, or "" (the cases that need it skip).
 function(morvelan_test name)
-  cmake_parse_arguments(T "M32" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "M32;SLOW" "" "SOURCES;LIBS;PYTHON_MODULES" ${ARGN})
   if(CMAKE_CROSSCOMPILING AND NOT T_M32)
     return()
   endif()
@@ -12,10 +20,65 @@ function(morvelan_test name)
   target_compile_definitions(${name} PRIVATE
       MORVELAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       MORVELAN_CORPUS_DIR="${MORVELAN_SHARED_DIR}/corpus")
-  add_test(NAME ${name} COMMAND ${name})
-  if(T_M32)
-    set_tests_properties(${name} PROPERTIES LABELS m32)
+  if(T_PYTHON_MODULES)
+    morvelan_find_python(python MODULES ${T_PYTHON_MODULES})
+    target_compile_definitions(${name} PRIVATE MORVELAN_TEST_PYTHON="${python}")
   endif()
+  set(labels "")
+  if(T_M32)
+    list(APPEND labels m32)
+  endif()
+  if(T_SLOW)
+    list(APPEND labels slow)
+  endif()
+  gtest_discover_tests(${name}
+      TEST_PREFIX "${name}."
+      NO_PRETTY_VALUES
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS "${labels}")
+endfunction()
+
+# morvelan_find_python(VAR MODULES module...): sets VAR to the first Python 3
+# interpreter that imports every module (the one CMake found, then each
+# python3 on the PATH, then /usr/bin/python3), or to "" when none does. The
+# first one on the PATH may be a private installation without them.
+function(morvelan_find_python var)
+  cmake_parse_arguments(P "" "" "MODULES" ${ARGN})
+  string(REPLACE ";" "_" key "${P_MODULES}")
+  set(cacheName "MORVELAN_PYTHON_WITH_${key}")
+  if(${cacheName})
+    set(${var} "${${cacheName}}" PARENT_SCOPE)
+    return()
+  endif()
+  set(candidates "")
+  if(Python3_EXECUTABLE)
+    list(APPEND candidates "${Python3_EXECUTABLE}")
+  endif()
+  string(REPLACE ":" ";" pathDirs "$ENV{PATH}")
+  foreach(dir ${pathDirs})
+    list(APPEND candidates "${dir}/python3")
+  endforeach()
+  list(APPEND candidates /usr/bin/python3 /usr/local/bin/python3)
+  string(REPLACE ";" ", " imports "${P_MODULES}")
+  set(found "")
+  foreach(candidate ${candidates})
+    if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+      execute_process(COMMAND "${candidate}" -c "import ${imports}"
+          RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+      if(result EQUAL 0)
+        set(found "${candidate}")
+        break()
+      endif()
+    endif()
+  endforeach()
+  if(found)
+    set(${cacheName} "${found}" CACHE FILEPATH "A Python 3 that imports ${imports}")
+    message(STATUS "Python with ${imports}: ${found}")
+  else()
+    message(STATUS "Python with ${imports}: none (the tests that need it are skipped)")
+  endif()
+  set(${var} "${found}" PARENT_SCOPE)
 endfunction()
 
 # morvelan_bench(NAME SOURCES ... LIBS ...)
@@ -27,3 +90,14 @@ function(morvelan_bench name)
       MORVELAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       MORVELAN_CORPUS_DIR="${MORVELAN_SHARED_DIR}/corpus")
 endfunction()
+
+# The interpreter of the Python-driven tests (find_package(Python3) takes
+# Python3_EXECUTABLE when it is set): one that imports what they use, Pillow
+# for the comparisons with an outside decoder, rather than whichever python3
+# comes first on the PATH.
+if(MORVELAN_TESTS AND NOT CMAKE_CROSSCOMPILING AND NOT Python3_EXECUTABLE)
+  morvelan_find_python(testPython MODULES PIL)
+  if(testPython)
+    set(Python3_EXECUTABLE "${testPython}" CACHE FILEPATH "The Python 3 the tests run")
+  endif()
+endif()

@@ -1,6 +1,5 @@
-// Small images in memory for the filter tests: a surface of any per-pixel
-// format (DXT by 4 x 4 blocks), its region, pixel access and row access
-// through a codec of the same format.
+// Small images in memory for the filter tests: a SurfaceBuffer of any format
+// with float pixel access and row access through a codec of the same format.
 #pragma once
 
 #include <cstdint>
@@ -13,65 +12,16 @@
 #include "filter/filter_strategy.h"
 #include "pixel/pixel_format.h"
 #include "pixel/row_codec.h"
+#include "surface_buffer.h"
 
-inline bool IsBlockFormat(uint32_t format)
-{
-    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-           format == D3DFMT_DXT5;
-}
+// SurfaceBuffer with the filter tests' own seeding and float access.
+struct FilterSurface : SurfaceBuffer {
+    using SurfaceBuffer::SurfaceBuffer;
 
-struct FilterSurface {
-    FilterSurface(uint32_t format, uint32_t width, uint32_t height, uint32_t depth = 1)
-    {
-        if (IsBlockFormat(format)) {
-            bytesPerPixel = 0;
-            rowPitch = (width + 3) / 4 * (format == D3DFMT_DXT1 ? 8u : 16u);
-            rows = (height + 3) / 4;
-        } else {
-            bytesPerPixel = FindPixelFormatInfo(format).BitsPerPixel / 8;
-            rowPitch = width * bytesPerPixel;
-            rows = height;
-        }
-        const uint32_t slicePitch = rowPitch * rows;
-        bytes.assign(size_t(slicePitch) * depth, 0);
-        region = SurfaceRegion{bytes.data(),
-                               format,
-                               rowPitch,
-                               depth > 1 ? slicePitch : 0,
-                               RegionBox{0, 0, width, height, 0, depth},
-                               RegionBox{0, 0, width, height, 0, depth},
-                               0,
-                               0,
-                               0,
-                               0,
-                               nullptr};
-    }
+    // Bytes from a simple generator, the same for the same seed (scrambled
+    // first, so that neighbouring seeds start far apart).
+    void Fill(uint32_t seed) { SurfaceBuffer::Fill(seed * 2654435761u + 12345u); }
 
-    uint8_t* Pixel(uint32_t x, uint32_t y = 0, uint32_t z = 0)
-    {
-        return bytes.data() + size_t(z) * rowPitch * rows + size_t(y) * rowPitch + size_t(x) * bytesPerPixel;
-    }
-    uint64_t Word(uint32_t x, uint32_t y = 0, uint32_t z = 0)
-    {
-        uint64_t word = 0;
-        const uint8_t* p = Pixel(x, y, z);
-        for (uint32_t i = 0; i < bytesPerPixel && i < 8; ++i) word |= uint64_t(p[i]) << (8 * i);
-        return word;
-    }
-    void SetWord(uint32_t x, uint32_t y, uint64_t word, uint32_t z = 0)
-    {
-        uint8_t* p = Pixel(x, y, z);
-        for (uint32_t i = 0; i < bytesPerPixel && i < 8; ++i) p[i] = uint8_t(word >> (8 * i));
-    }
-    // Bytes from a simple generator, the same for the same seed.
-    void Fill(uint32_t seed)
-    {
-        uint32_t state = seed * 2654435761u + 12345u;
-        for (uint8_t& b : bytes) {
-            state = state * 1664525u + 1013904223u;
-            b = uint8_t(state >> 24);
-        }
-    }
     // A32B32G32R32F pixel as a FloatColor.
     FloatColor Float(uint32_t x, uint32_t y = 0, uint32_t z = 0)
     {
@@ -99,12 +49,6 @@ struct FilterSurface {
         }
         return all;
     }
-
-    std::vector<uint8_t> bytes;
-    uint32_t bytesPerPixel;
-    uint32_t rowPitch;
-    uint32_t rows;
-    SurfaceRegion region;
 };
 
 inline bool operator==(const FloatColor& a, const FloatColor& b)

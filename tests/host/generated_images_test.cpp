@@ -4,6 +4,7 @@
 #include "host/generated_images.h"
 #include "host/scene_file.h"
 #include "imagefile/decoded_image.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ struct ImageCase {
 
 TEST(GeneratedImagesTest, DecodeToTheirSizeAndPixels)
 {
-    char pattern[] = "/tmp/generated_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    TempFolder folder("generated_");
+    const std::string& dir = folder.Path();
+    ASSERT_FALSE(dir.empty());
     const ImageCase cases[] = {
         {"checker", 64, 64, 0, 0, 40, 80, 230},
         {"checker", 64, 64, 8, 8, 0, 0, 0},       // a hole: pure black, see-through with blackTransparent
@@ -54,7 +55,6 @@ TEST(GeneratedImagesTest, DecodeToTheirSizeAndPixels)
     EXPECT_FALSE(IsGeneratedImage("bricks"));
     EXPECT_EQ(WriteGeneratedImage("bricks", dir), "");
     EXPECT_EQ(WriteGeneratedImage("sign", dir + "/missing-folder"), "");
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(GeneratedImagesTest, EveryShippedSceneReads)

@@ -2,6 +2,7 @@
 // errors (with their line) for malformed files.
 #include "host/demo_scene.h"
 #include "host/scene_file.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +101,9 @@ TEST(SceneFileTest, MalformedFilesNameTheLine)
 
 TEST(SceneFileTest, IncludeReadsRelativeToTheIncludingFile)
 {
-    char pattern[] = "/tmp/scene_file_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    TempFolder folder("scene_file_");
+    const std::string& dir = folder.Path();
+    ASSERT_FALSE(dir.empty());
     std::ofstream(dir + "/base.scene") << "texture t t.bmp\ncell 0 texture t\ncorner 0 0 0 0 0 0 0 0\n"
                                           "corner 1 0 0 0 0 0 0 0\ncorner 0 1 0 0 0 0 0 0\n";
     std::ofstream(dir + "/top.scene") << "include base.scene\nini DEBUG WIREFRAME 1\n";
@@ -115,8 +116,6 @@ TEST(SceneFileTest, IncludeReadsRelativeToTheIncludingFile)
     EXPECT_EQ(scene.ini.size(), 1u);
     EXPECT_FALSE(LoadSceneFile(dir + "/loop.scene", &scene, &error));
     EXPECT_NE(error.find("at most 4 deep"), std::string::npos) << error;
-    for (const char* name : {"/base.scene", "/top.scene", "/loop.scene"}) std::remove((dir + name).c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(SceneFileTest, BuiltInDemoParsesAndShowsEveryFeature)

@@ -1,6 +1,7 @@
 // The scene format's frame programs, raw values and scene changes as the
 // reader turns them into a Scene, and the reader's limits.
 #include "host/scene_file.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -144,18 +145,17 @@ class SceneFileLimitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/scene_limit_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_folder.Path();
+        ASSERT_FALSE(m_dir.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
     std::string Write(const std::string& name, const std::string& text)
     {
         const std::string path = m_dir + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    std::string m_dir;
+    TempFolder m_folder{"scene_limit_"};
+    std::string m_dir;  // m_folder's path
 };
 
 TEST_F(SceneFileLimitTest, OnlyRegularFilesWithinTheLimitAreRead)

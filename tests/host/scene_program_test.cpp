@@ -4,6 +4,7 @@
 #include "host/scene_file.h"
 #include "host/scene_player.h"
 #include "host/zot_host.h"
+#include "temp_folder.h"
 
 #include <d3d9_standin.h>
 #include <win32_standin.h>
@@ -61,9 +62,8 @@ protected:
     {
         D3DStandInReset();
         StandInClearMessageBoxes();
-        char pattern[] = "/tmp/scene_program_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_folder.Path();
+        ASSERT_FALSE(m_dir.empty());
         ASSERT_TRUE(SetProfilePath(m_dir + "/zothost.ini"));
         std::string error;
         ASSERT_TRUE(m_plugin.Load(MORVELAN_PLUGIN_PATH, &error)) << error;
@@ -77,7 +77,6 @@ protected:
         StandInDestroyWindow(m_window);
         EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
         D3DStandInReset();
-        std::system(("rm -rf '" + m_dir + "'").c_str());
     }
 
     // Parses `text`, starts the plug-in and plays frame `frame` with the call log on.
@@ -96,7 +95,8 @@ protected:
         return Count(D3DStandInCalls());
     }
 
-    std::string m_dir;
+    TempFolder m_folder{"scene_program_"};
+    std::string m_dir;  // m_folder's path
     PluginModule m_plugin;
     HWND m_window = nullptr;
     std::unique_ptr<HostRecord> m_host;

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "temp_folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,11 +43,9 @@ class ZothostRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zothost_run_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_folder.Path();
+        ASSERT_FALSE(m_dir.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
 
     RunResult Run(const std::string& arguments)
     {
@@ -65,7 +65,8 @@ protected:
     }
     std::string Out(const std::string& name = "out") const { return m_dir + "/" + name; }
 
-    std::string m_dir;
+    TempFolder m_folder{"zothost_run_"};
+    std::string m_dir;  // m_folder's path
 };
 
 const char kSmallScene[] =

@@ -52,19 +52,19 @@ bool ToRgba8(const DecodedImage& image, std::vector<uint8_t>* out)
                 break;
             case D3DFMT_X1R5G5B5:
             case D3DFMT_A1R5G5B5: {
-                uint32_t v = PixelU16(row, 2 * x);
+                uint32_t v = LoadLe16(row, 2 * x);
                 o[0] = Expand5(v >> 10 & 31), o[1] = Expand5(v >> 5 & 31), o[2] = Expand5(v & 31);
                 o[3] = image.format == D3DFMT_A1R5G5B5 && (v & 0x8000) == 0 ? 0 : 255;
                 break;
             }
             case D3DFMT_R5G6B5: {
-                uint32_t v = PixelU16(row, 2 * x);
+                uint32_t v = LoadLe16(row, 2 * x);
                 o[0] = Expand5(v >> 11 & 31), o[1] = Expand6(v >> 5 & 63), o[2] = Expand5(v & 31), o[3] = 255;
                 break;
             }
             case D3DFMT_A32B32G32R32F:
                 for (int c = 0; c < 4; ++c) {
-                    o[c] = FromFloat(PixelF32(row, 16 * x + 4 * c));
+                    o[c] = FromFloat(LoadF32(row, 16 * x + 4 * c));
                 }
                 break;
             default: return false;

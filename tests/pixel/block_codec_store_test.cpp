@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "dxt_surface.h"
 #include "pixel/dxt_block.h"
 #include "test_surface.h"
 
@@ -36,7 +35,7 @@ FloatColor Texel(uint32_t x, uint32_t y, uint32_t z)
 }
 
 // Stores rows of `box` (relative row numbers in `order`, every slice) with Texel values.
-void StoreRows(DxtSurface& surface, const RegionBox& box, const std::vector<uint32_t>& order)
+void StoreRows(SurfaceBuffer& surface, const RegionBox& box, const std::vector<uint32_t>& order)
 {
     surface.region.Box = box;
     std::unique_ptr<RowCodec> codec = CreateRowCodec(surface.region);
@@ -54,7 +53,7 @@ TEST(BlockCodecStore, EveryFormatRoundTripsThroughTheRowCodecs)
 {
     for (const BlockFormatCase& f : kFormats) {
         SCOPED_TRACE(FormatName(f.format));
-        DxtSurface surface(f.format, 10, 7, 2);
+        SurfaceBuffer surface(f.format, 10, 7, 2);
         StoreRows(surface, RegionBox{0, 0, 10, 7, 0, 2}, {0, 1, 2, 3, 4, 5, 6});
         surface.region.Box = RegionBox{0, 0, 10, 7, 0, 2};
         std::unique_ptr<RowCodec> codec = CreateRowCodec(surface.region);
@@ -81,7 +80,7 @@ TEST(BlockCodecStore, BlockRowIsWrittenOnceAfterItsLastRowInAnyOrder)
 {
     for (const BlockFormatCase& f : kFormats) {
         SCOPED_TRACE(FormatName(f.format));
-        DxtSurface surface(f.format, 8, 4);
+        SurfaceBuffer surface(f.format, 8, 4);
         surface.Fill(3);
         const std::vector<uint8_t> before = surface.bytes;
         std::unique_ptr<RowCodec> codec = CreateRowCodec(surface.region);
@@ -115,7 +114,7 @@ TEST(BlockCodecStore, PartialEdgeBlocksKeepTheTexelsOutsideTheBox)
     for (const BlockFormatCase& f : kFormats) {
         for (const RegionBox& box : boxes) {
             SCOPED_TRACE(FormatName(f.format) + " rows " + std::to_string(box.Top) + ".." + std::to_string(box.Bottom));
-            DxtSurface surface(f.format, 8, 8);
+            SurfaceBuffer surface(f.format, 8, 8);
             surface.Fill(11);
             std::vector<FloatColor> old(64);
             for (uint32_t by = 0; by < 2; ++by) {
@@ -148,7 +147,7 @@ TEST(BlockCodecStore, PartialEdgeBlocksKeepTheTexelsOutsideTheBox)
 TEST(BlockCodecStore, TexelsPastTheSurfaceEdgeRepeatTheInsideOnes)
 {
     // A 3 x 3 surface: column 3 repeats column 1 and row 3 repeats row 1.
-    DxtSurface surface(D3DFMT_DXT1, 3, 3);
+    SurfaceBuffer surface(D3DFMT_DXT1, 3, 3);
     StoreRows(surface, RegionBox{0, 0, 3, 3, 0, 1}, {0, 1, 2});
     const uint32_t source[4] = {0, 1, 2, 1};
     FloatColor texels[16];
@@ -160,7 +159,7 @@ TEST(BlockCodecStore, TexelsPastTheSurfaceEdgeRepeatTheInsideOnes)
     // 1 and 2 wide (and tall): column 0 repeated, columns 0 and 1 repeated.
     const uint32_t one[4] = {0, 0, 0, 0}, two[4] = {0, 1, 0, 1};
     for (uint32_t size : {1u, 2u}) {
-        DxtSurface small(D3DFMT_DXT5, size, size);
+        SurfaceBuffer small(D3DFMT_DXT5, size, size);
         std::vector<uint32_t> order;
         for (uint32_t y = 0; y < size; ++y) order.push_back(y);
         StoreRows(small, RegionBox{0, 0, size, size, 0, 1}, order);
@@ -176,7 +175,7 @@ TEST(BlockCodecStore, VolumeSlicesAndBlockRowsInReverseOrderEncodeAsInOrder)
 {
     for (const BlockFormatCase& f : kFormats) {
         SCOPED_TRACE(FormatName(f.format));
-        DxtSurface forward(f.format, 6, 10, 2), backward(f.format, 6, 10, 2);
+        SurfaceBuffer forward(f.format, 6, 10, 2), backward(f.format, 6, 10, 2);
         const RegionBox box{0, 0, 6, 10, 0, 2};
         StoreRows(forward, box, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
         StoreRows(backward, box, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
@@ -187,7 +186,7 @@ TEST(BlockCodecStore, VolumeSlicesAndBlockRowsInReverseOrderEncodeAsInOrder)
 TEST(BlockCodecStore, DitherOrDiffusionOnTheRegionDithersTheBlocks)
 {
     for (int option = 0; option < 2; ++option) {
-        DxtSurface surface(D3DFMT_DXT5, 4, 4);
+        SurfaceBuffer surface(D3DFMT_DXT5, 4, 4);
         (option == 0 ? surface.region.Dither : surface.region.DiffuseError) = 1;
         StoreRows(surface, RegionBox{0, 0, 4, 4, 0, 1}, {0, 1, 2, 3});
         FloatColor texels[16];
@@ -200,7 +199,7 @@ TEST(BlockCodecStore, DitherOrDiffusionOnTheRegionDithersTheBlocks)
 
 TEST(BlockCodecStore, RowsOfAnUnfinishedBlockRowAreNeverWritten)
 {
-    DxtSurface surface(D3DFMT_DXT1, 4, 8);
+    SurfaceBuffer surface(D3DFMT_DXT1, 4, 8);
     surface.Fill(5);
     const std::vector<uint8_t> before = surface.bytes;
     {
@@ -216,8 +215,8 @@ TEST(BlockCodecStore, RowsOfAnUnfinishedBlockRowAreNeverWritten)
 TEST(BlockCodecStore, ConvertsTheSourceDomainBeforeEncoding)
 {
     // A signed source: -1 ... 1 maps to 0 ... 1, so (-1, 1, 0) stores as (0, 1, 0.5).
-    DxtSurface surface(D3DFMT_DXT1, 4, 4);
-    TestSurface source(D3DFMT_Q8W8V8U8, 4, 4);
+    SurfaceBuffer surface(D3DFMT_DXT1, 4, 4);
+    SurfaceBuffer source(D3DFMT_Q8W8V8U8, 4, 4);
     std::unique_ptr<RowCodec> from = source.Codec();
     std::unique_ptr<RowCodec> to = CreateRowCodec(surface.region);
     ASSERT_EQ(PrepareConversion(*to, *from), S_OK);
@@ -230,7 +229,7 @@ TEST(BlockCodecStore, ConvertsTheSourceDomainBeforeEncoding)
 
 TEST(BlockCodecStore, BoxesWhoseEdgesCannotBeRoundedToBlocksGetNoCodec)
 {
-    DxtSurface surface(D3DFMT_DXT1, 4, 4);
+    SurfaceBuffer surface(D3DFMT_DXT1, 4, 4);
     surface.region.Extent = RegionBox{0, 0, 0xFFFFFFFFu, 4, 0, 1};
     surface.region.Box = RegionBox{0xFFFFFFF8u, 0, 0xFFFFFFFFu, 4, 0, 1};
     EXPECT_EQ(CreateRowCodec(surface.region), nullptr);

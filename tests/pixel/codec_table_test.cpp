@@ -33,7 +33,7 @@ TEST(CodecTable, EveryPerPixelFormatYieldsACodecOfItsSize)
     for (const PixelFormatInfo& info : PixelFormatTable) {
         const std::string name = FormatName(info.Format);
         if (CodecFamilyOf(info.Format) == CodecFamily::None || IsPairOrBlock(info.Format)) continue;
-        TestSurface surface(info.Format, 3, 2);
+        SurfaceBuffer surface(info.Format, 3, 2);
         std::unique_ptr<RowCodec> codec = surface.Codec();
         ASSERT_NE(codec, nullptr) << name;
         EXPECT_EQ(codec->BytesPerPixel(), info.BitsPerPixel / 8) << name;
@@ -54,10 +54,10 @@ TEST(CodecTable, DepthFormatsWithoutACodecYieldNone)
 {
     for (uint32_t format :
          {D3DFMT_D32, D3DFMT_D15S1, D3DFMT_D24S8, D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24X4S4, D3DFMT_D24FS8}) {
-        TestSurface surface(format, 2, 2);
+        SurfaceBuffer surface(format, 2, 2);
         EXPECT_EQ(surface.Codec(), nullptr) << FormatName(format);
     }
-    TestSurface unknown(D3DFMT_A8R8G8B8, 2, 2);
+    SurfaceBuffer unknown(D3DFMT_A8R8G8B8, 2, 2);
     unknown.region.Format = 76;
     EXPECT_EQ(unknown.Codec(), nullptr);
 }
@@ -69,7 +69,7 @@ TEST(CodecTable, StoresStayInsideTheBox)
     for (const PixelFormatInfo& info : PixelFormatTable) {
         const std::string name = FormatName(info.Format);
         if (CodecFamilyOf(info.Format) == CodecFamily::None || IsPairOrBlock(info.Format)) continue;
-        TestSurface surface(info.Format, 7, 4, 2);
+        SurfaceBuffer surface(info.Format, 7, 4, 2);
         std::fill(surface.bytes.begin(), surface.bytes.end(), uint8_t(0xA5));
         const std::vector<uint8_t> before = surface.bytes;
         surface.region.Box = RegionBox{2, 1, 6, 3, 1, 2};

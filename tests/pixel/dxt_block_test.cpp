@@ -8,30 +8,18 @@
 
 #include "pixel/dxt_block.h"
 #include "pixel/gamma.h"
-#include "dxt_surface.h"
+#include "byte_writer.h"
 #include "test_surface.h"
 
 namespace {
 
 constexpr FloatColor kClear = {0.0f, 0.0f, 0.0f, 0.0f};
 
-// Little-endian block writer.
-struct BlockBytes {
-    std::vector<uint8_t> bytes;
-    BlockBytes& U8(uint32_t v)
-    {
-        bytes.push_back(uint8_t(v));
-        return *this;
-    }
-    BlockBytes& U16(uint32_t v) { return U8(v).U8(v >> 8); }
-    BlockBytes& U24(uint32_t v) { return U16(v).U8(v >> 16); }
-    BlockBytes& U32(uint32_t v) { return U16(v).U16(v >> 16); }
-    BlockBytes& Color(uint32_t color0, uint32_t color1, uint32_t indices)
-    {
-        return U16(color0).U16(color1).U32(indices);
-    }
-    const uint8_t* data() const { return bytes.data(); }
-};
+// Appends a DXT colour block: two 5:6:5 end points, then sixteen 2-bit indices.
+ByteWriter& ColorBlock(ByteWriter& block, uint32_t color0, uint32_t color1, uint32_t indices)
+{
+    return block.U16(color0).U16(color1).U32(indices);
+}
 
 uint32_t Rgb565(uint32_t r, uint32_t g, uint32_t b)
 {
@@ -92,14 +80,14 @@ TEST(DecodeColorBlock, PaletteAndIndicesPerMode)
 {
     for (const ColorBlockCase& c : kColorBlockCases) {
         SCOPED_TRACE(c.name);
-        BlockBytes block;
-        block.Color(c.color0, c.color1, PackColorIndices(kRotatedIndices));
+        ByteWriter block;
+        ColorBlock(block, c.color0, c.color1, PackColorIndices(kRotatedIndices));
         FloatColor texels[16];
-        DecodeColorBlock(block.data(), texels);
+        DecodeColorBlock(block.Data().data(), texels);
         for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(texels[i], c.palette[kRotatedIndices[i]]) << "texel " << i;
         // DXT1 is the colour block alone.
         FloatColor dxt1[16];
-        DecodeBlockDxt1(block.data(), dxt1);
+        DecodeBlockDxt1(block.Data().data(), dxt1);
         for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(dxt1[i], texels[i]) << "DXT1 texel " << i;
     }
 }
@@ -109,10 +97,10 @@ TEST(DecodeColorBlock, Dxt1TransparentBlackOnlyAtIndexThreeOfThreeColorBlocks)
     uint32_t index[16] = {};
     index[5] = 3;
     index[15] = 3;
-    BlockBytes block;
-    block.Color(0x0000, 0xFFFF, PackColorIndices(index));
+    ByteWriter block;
+    ColorBlock(block, 0x0000, 0xFFFF, PackColorIndices(index));
     FloatColor texels[16];
-    DecodeBlockDxt1(block.data(), texels);
+    DecodeBlockDxt1(block.Data().data(), texels);
     for (uint32_t i = 0; i < 16; ++i) {
         EXPECT_EQ(texels[i], (i == 5 || i == 15) ? kClear : Color(0, 0, 0, 1)) << "texel " << i;
     }
@@ -125,11 +113,11 @@ constexpr float kNibble[16] = {0.0f,         0.0666666701f, 0.13333334f,  0.2000
 TEST(DecodeBlock, Dxt3NibblesInTexelOrderOverTheColorBlock)
 {
     // Nibble of texel i = 15 - i: texel 0 in the low nibble of byte 0.
-    BlockBytes block;
+    ByteWriter block;
     for (uint32_t b = 0; b < 8; ++b) block.U8((15 - 2 * b) | ((14 - 2 * b) << 4));
-    block.Color(kLow, kHigh, PackColorIndices(kRotatedIndices));  // three colours
+    ColorBlock(block, kLow, kHigh, PackColorIndices(kRotatedIndices));  // three colours
     FloatColor texels[16];
-    DecodeBlockDxt3(block.data(), texels);
+    DecodeBlockDxt3(block.Data().data(), texels);
     const FloatColor palette[4] = {kLowColor, kHighColor, {0.387096763f, 0.380952418f, 0.645161271f, 0}, kClear};
     for (uint32_t i = 0; i < 16; ++i) {
         FloatColor want = palette[kRotatedIndices[i]];
@@ -173,11 +161,11 @@ TEST(DecodeBlock, Dxt5InterpolatedAlphaPerMode)
     }
     for (const AlphaBlockCase& c : kAlphaBlockCases) {
         SCOPED_TRACE(c.name);
-        BlockBytes block;
+        ByteWriter block;
         block.U8(c.alpha0).U8(c.alpha1).U24(first).U24(second);
-        block.Color(kHigh, kHigh, PackColorIndices(kRotatedIndices));  // three colours: index 3 black
+        ColorBlock(block, kHigh, kHigh, PackColorIndices(kRotatedIndices));  // three colours: index 3 black
         FloatColor texels[16];
-        DecodeBlockDxt5(block.data(), texels);
+        DecodeBlockDxt5(block.Data().data(), texels);
         for (uint32_t i = 0; i < 16; ++i) {
             FloatColor want = kRotatedIndices[i] == 3 ? kClear : kHighColor;
             want.A = c.levels[index[i]];
@@ -221,12 +209,12 @@ TEST(DecodeBlock, Dxt2AndDxt4UnpremultiplyTheirDxt3AndDxt5Texels)
     // Colour (8, 16, 31) = (0.258064508, 0.253968269, 1) under alpha 0
     // (texel 0), 8/15 = 136/255 = 0.533333361 (texel 1) and 1 (the rest):
     // the colour vanishes, divides (blue saturates) or stays.
-    BlockBytes dxt3;
+    ByteWriter dxt3;
     dxt3.U16(0xFF80).U16(0xFFFF).U16(0xFFFF).U16(0xFFFF);  // nibbles 0, 8, then 15
-    dxt3.Color(Rgb565(8, 16, 31), Rgb565(8, 16, 31), 0);
-    BlockBytes dxt5;
+    ColorBlock(dxt3, Rgb565(8, 16, 31), Rgb565(8, 16, 31), 0);
+    ByteWriter dxt5;
     dxt5.U8(0).U8(136).U24((1 << 3) | (0777777u << 6)).U24(0xFFFFFF);  // six levels: 0, 136/255, 1
-    dxt5.Color(Rgb565(8, 16, 31), Rgb565(8, 16, 31), 0);
+    ColorBlock(dxt5, Rgb565(8, 16, 31), Rgb565(8, 16, 31), 0);
 
     struct Case {
         const char* name;
@@ -234,8 +222,8 @@ TEST(DecodeBlock, Dxt2AndDxt4UnpremultiplyTheirDxt3AndDxt5Texels)
         const uint8_t* block;
     };
     const Case cases[] = {
-        {"DXT2", DecodeBlockDxt2, dxt3.data()},
-        {"DXT4", DecodeBlockDxt4, dxt5.data()},
+        {"DXT2", DecodeBlockDxt2, dxt3.Data().data()},
+        {"DXT4", DecodeBlockDxt4, dxt5.Data().data()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +250,7 @@ const BlockFormatCase kBlockFormats[] = {
 TEST(BlockCodec, IsAnUnsignedCodecWithoutPixelSizeOverTheRegionAsGiven)
 {
     for (const BlockFormatCase& f : kBlockFormats) {
-        DxtSurface surface(f.format, 6, 6);
+        SurfaceBuffer surface(f.format, 6, 6);
         surface.region.Box = RegionBox{1, 2, 6, 5, 0, 1};
         std::unique_ptr<RowCodec> codec = CreateRowCodec(surface.region);
         ASSERT_NE(codec, nullptr) << FormatName(f.format);
@@ -296,7 +284,7 @@ TEST(BlockCodec, LoadsEveryTexelOfAnUnalignedBoxFromItsBlock)
     for (const BlockFormatCase& f : kBlockFormats) {
         for (const BoxCase& c : kBoxCases) {
             SCOPED_TRACE(FormatName(f.format) + " " + c.name);
-            DxtSurface surface(f.format, 6, 6, c.depth);
+            SurfaceBuffer surface(f.format, 6, 6, c.depth);
             surface.Fill(f.format);
             surface.region.Box = c.box;
             std::unique_ptr<RowCodec> codec = CreateRowCodec(surface.region);
@@ -332,13 +320,13 @@ TEST(BlockCodec, Dxt1RowsPlaceTexelsAsTheBlocksSay)
 {
     // Four blocks of one colour each, in the block layout of a 6 x 6 surface:
     // every texel of row y, column x must show its block's colour.
-    DxtSurface surface(D3DFMT_DXT1, 6, 6);
+    SurfaceBuffer surface(D3DFMT_DXT1, 6, 6);
     const uint32_t colors[2][2] = {{Rgb565(31, 0, 0), Rgb565(0, 63, 0)}, {Rgb565(0, 0, 31), Rgb565(31, 63, 31)}};
     for (uint32_t by = 0; by < 2; ++by) {
         for (uint32_t bx = 0; bx < 2; ++bx) {
-            BlockBytes block;
-            block.Color(colors[by][bx], 0, 0);
-            std::memcpy(surface.Block(bx, by), block.data(), 8);
+            ByteWriter block;
+            ColorBlock(block, colors[by][bx], 0, 0);
+            std::memcpy(surface.Block(bx, by), block.Data().data(), 8);
         }
     }
     surface.region.Box = RegionBox{3, 2, 6, 6, 0, 1};
@@ -359,7 +347,7 @@ struct KeyCase {
     uint32_t format;
     uint32_t key;
     FloatColor prepared;
-    BlockBytes block;
+    ByteWriter block;
     uint32_t matches;  // bit i: texel i loads as (0, 0, 0, 0)
 };
 
@@ -371,7 +359,7 @@ std::vector<KeyCase> KeyCases()
         // but quantises to it; index 3 quantises to red 30 and stays.
         uint32_t index[16] = {0, 2, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         KeyCase c{"Dxt1Magenta", D3DFMT_DXT1, 0xFFFF00FFu, {1, 0, 1, 1}, {}, 0xFFF3u};
-        c.block.Color(Rgb565(31, 0, 31), Rgb565(30, 0, 31), PackColorIndices(index));
+        ColorBlock(c.block, Rgb565(31, 0, 31), Rgb565(30, 0, 31), PackColorIndices(index));
         cases.push_back(c);
     }
     {
@@ -379,21 +367,21 @@ std::vector<KeyCase> KeyCases()
         // thirds of it (index 2) stay, one third of it (index 3) matches.
         uint32_t index[16] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         KeyCase c{"Dxt1GreenAtSixBits", D3DFMT_DXT1, 0xFFFF00FFu, {1, 0, 1, 1}, {}, 0x000Au};
-        c.block.Color(Rgb565(31, 1, 31), Rgb565(31, 0, 31), PackColorIndices(index));
+        ColorBlock(c.block, Rgb565(31, 1, 31), Rgb565(31, 0, 31), PackColorIndices(index));
         cases.push_back(c);
     }
     {
         // Alpha 128/255 is compared at 4 bits: it matches nibble 8 only.
         KeyCase c{"Dxt3AlphaAtFourBits", D3DFMT_DXT3, 0x80FF00FFu, {1, 0, 1, 0.533333361f}, {}, 0xFFF9u};
         c.block.U16(0x8978).U16(0x8888).U16(0x8888).U16(0x8888);  // nibbles 8, 7, 9, 8, 8 ...
-        c.block.Color(Rgb565(31, 0, 31), Rgb565(31, 0, 31), 0);
+        ColorBlock(c.block, Rgb565(31, 0, 31), Rgb565(31, 0, 31), 0);
         cases.push_back(c);
     }
     {
         // At 8 bits alpha 128 matches and its neighbour 129 does not.
         KeyCase c{"Dxt5AlphaAtEightBits", D3DFMT_DXT5, 0x80FF00FFu, {1, 0, 1, 0.501960814f}, {}, 0xFFFEu};
         c.block.U8(128).U8(129).U24(1).U24(0);  // texel 0 at index 1 (129), the rest at 128
-        c.block.Color(Rgb565(31, 0, 31), Rgb565(31, 0, 31), 0);
+        ColorBlock(c.block, Rgb565(31, 0, 31), Rgb565(31, 0, 31), 0);
         cases.push_back(c);
     }
     return cases;
@@ -403,8 +391,8 @@ TEST(BlockCodec, ColorKeyMatchesTexelsAtTheFormatsPrecision)
 {
     for (const KeyCase& c : KeyCases()) {
         SCOPED_TRACE(c.name);
-        DxtSurface surface(c.format, 4, 4);
-        std::memcpy(surface.Block(0, 0), c.block.data(), c.block.bytes.size());
+        SurfaceBuffer surface(c.format, 4, 4);
+        std::memcpy(surface.Block(0, 0), c.block.Data().data(), c.block.Size());
         const std::vector<uint8_t> before = surface.bytes;
         surface.region.ColorKey = c.key;
         std::unique_ptr<RowCodec> codec = CreateRowCodec(surface.region);
@@ -413,7 +401,7 @@ TEST(BlockCodec, ColorKeyMatchesTexelsAtTheFormatsPrecision)
 
         FloatColor texels[16];
         for (const BlockFormatCase& f : kBlockFormats) {
-            if (f.format == c.format) f.decode(c.block.data(), texels);
+            if (f.format == c.format) f.decode(c.block.Data().data(), texels);
         }
         for (uint32_t y = 0; y < 4; ++y) {
             FloatColor row[4];
@@ -432,16 +420,16 @@ TEST(BlockCodec, ColorKeyMatchesTexelsAtTheFormatsPrecision)
 TEST(BlockCodec, GammaEncodedSurfacesDecodeAfterTheKeyTest)
 {
     // The key is compared on the stored values; gamma decoding comes after.
-    DxtSurface surface(D3DFMT_DXT1, 4, 4);
-    BlockBytes block;
-    block.Color(Rgb565(31, 0, 31), kLow, PackColorIndices(kRotatedIndices));
-    std::memcpy(surface.Block(0, 0), block.data(), 8);
+    SurfaceBuffer surface(D3DFMT_DXT1, 4, 4);
+    ByteWriter block;
+    ColorBlock(block, Rgb565(31, 0, 31), kLow, PackColorIndices(kRotatedIndices));
+    std::memcpy(surface.Block(0, 0), block.Data().data(), 8);
     surface.region.Srgb = 1;
     surface.region.ColorKey = 0xFFFF00FFu;
     std::unique_ptr<RowCodec> codec = CreateRowCodec(surface.region);
     ASSERT_NE(codec, nullptr);
     FloatColor texels[16];
-    DecodeBlockDxt1(block.data(), texels);
+    DecodeBlockDxt1(block.Data().data(), texels);
     for (uint32_t y = 0; y < 4; ++y) {
         FloatColor row[4];
         ASSERT_EQ(codec->LoadRow(y, 0, row), S_OK);

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "dxt_surface.h"
 #include "imagefile/decoded_image.h"
 #include "pixel/dxt_block.h"
 #include "test_surface.h"
@@ -218,7 +217,7 @@ TEST(DxtCorpus, PhotographsEncodeAboveAQualityFloorInEveryFormat)
         for (bool dither : {false, true}) {
             double squaredError = 0, samples = 0;
             for (const Photo& photo : photos) {
-                DxtSurface surface(floor.format, photo.width, photo.height);
+                SurfaceBuffer surface(floor.format, photo.width, photo.height);
                 surface.region.Dither = dither ? 1 : 0;
                 {
                     std::unique_ptr<RowCodec> store = CreateRowCodec(surface.region);

@@ -17,7 +17,7 @@ constexpr int kPattern[4][4] = {{15, 7, 13, 5}, {3, 11, 1, 9}, {12, 4, 14, 6}, {
 TEST(OrderedDither, OffsetsFollowRowSliceAndProcessingOrder)
 {
     constexpr uint32_t kWidth = 6, kHeight = 4, kDepth = 4;
-    TestSurface surface(D3DFMT_A8, kWidth, kHeight, kDepth);
+    SurfaceBuffer surface(D3DFMT_A8, kWidth, kHeight, kDepth);
     surface.region.Dither = 1;
     std::unique_ptr<RowCodec> codec = surface.Codec();
     ASSERT_TRUE(codec->Dithers());
@@ -50,7 +50,7 @@ TEST(OrderedDither, OffsetsFollowRowSliceAndProcessingOrder)
 
 TEST(OrderedDither, WithoutTheFlagStoresAreNearest)
 {
-    TestSurface surface(D3DFMT_A8, 4, 4);
+    SurfaceBuffer surface(D3DFMT_A8, 4, 4);
     std::unique_ptr<RowCodec> codec = surface.Codec();
     EXPECT_FALSE(codec->Dithers());
     const std::vector<FloatColor> row(4, Color(0, 0, 0, 100.4f / 255.0f));
@@ -62,7 +62,7 @@ TEST(OrderedDither, WithoutTheFlagStoresAreNearest)
 
 TEST(ErrorDiffusion, OneByOneRegionKeepsSpillsInTheGuards)
 {
-    TestSurface surface(D3DFMT_A8R8G8B8, 1, 1);
+    SurfaceBuffer surface(D3DFMT_A8R8G8B8, 1, 1);
     surface.region.DiffuseError = 1;
     std::unique_ptr<RowCodec> codec = surface.Codec();
     ASSERT_TRUE(codec->DiffusesError());
@@ -89,7 +89,7 @@ TEST(ErrorDiffusion, OddRowsRunRightToLeft)
         {1, {100.0f, 100.4f, 100.4f}, {100, 101, 100}},
     };
     for (const Case& c : cases) {
-        TestSurface surface(D3DFMT_A8, 3, 2);
+        SurfaceBuffer surface(D3DFMT_A8, 3, 2);
         surface.region.DiffuseError = 1;
         std::unique_ptr<RowCodec> codec = surface.Codec();
         std::vector<FloatColor> row(3);
@@ -105,7 +105,7 @@ TEST(ErrorDiffusion, OddRowsRunRightToLeft)
 TEST(ErrorDiffusion, PreservesTheAverageOverAnArea)
 {
     constexpr uint32_t kSize = 32;
-    TestSurface surface(D3DFMT_A1R5G5B5, kSize, kSize);
+    SurfaceBuffer surface(D3DFMT_A1R5G5B5, kSize, kSize);
     surface.region.DiffuseError = 1;
     std::unique_ptr<RowCodec> codec = surface.Codec();
     const std::vector<FloatColor> row(kSize, Color(0, 0, 0, 0.3f));
@@ -121,7 +121,7 @@ TEST(ErrorDiffusion, PreservesTheAverageOverAnArea)
 // processing order of the row that made them (values in 1/255 units).
 TEST(ErrorDiffusion, NextRowReceivesTheSpreadShares)
 {
-    TestSurface surface(D3DFMT_A8, 3, 2);
+    SurfaceBuffer surface(D3DFMT_A8, 3, 2);
     surface.region.DiffuseError = 1;
     std::unique_ptr<RowCodec> codec = surface.Codec();
     // Row 0, left to right: pixel 1 leaves 0.48 (0.09 to pixel 0, 0.15 to
@@ -254,7 +254,7 @@ TEST_P(LiteralStoreProcedure, StoresGiveTheSameBytes)
         for (int options = 0; options < 4; ++options) {
             const bool dither = (options & 1) != 0, diffuse = (options & 2) != 0;
             constexpr uint32_t kHeight = 5, kDepth = 2;
-            TestSurface surface(layout.Format, width, kHeight, kDepth);
+            SurfaceBuffer surface(layout.Format, width, kHeight, kDepth);
             surface.region.Dither = dither;
             surface.region.DiffuseError = diffuse;
             std::unique_ptr<RowCodec> codec = surface.Codec();

@@ -70,8 +70,8 @@ TEST_P(FastPath, LoadMatchesThePlainDecoder)
     const PackedLayout& layout = *GetParam();
     std::mt19937_64 random(layout.Format);
     for (uint32_t width : {1u, 4u, 7u, 64u, 67u}) {
-        TestSurface surface(layout.Format, width);
-        for (uint32_t x = 0; x < width; ++x) surface.SetWord(x, random());
+        SurfaceBuffer surface(layout.Format, width);
+        for (uint32_t x = 0; x < width; ++x) surface.SetWord(x, 0, random());
         std::unique_ptr<RowCodec> codec = surface.Codec();
         std::vector<FloatColor> row(width);
         codec->LoadRow(0, 0, row.data());
@@ -90,7 +90,7 @@ TEST_P(FastPath, StoreMatchesThePlainQuantiser)
     std::uniform_real_distribution<float> spread(-1.2f, 1.2f);
     for (uint32_t width : {1u, 3u, 4u, 9u, 66u}) {
         for (uint32_t dither : {0u, 1u}) {
-            TestSurface surface(layout.Format, width, 4, 2);
+            SurfaceBuffer surface(layout.Format, width, 4, 2);
             surface.region.Dither = dither;
             std::unique_ptr<RowCodec> codec = surface.Codec();
             std::vector<FloatColor> row(width);

@@ -14,11 +14,11 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(ColorKey, PureGreenOpaqueTexelsBecomeTransparentBlack)
 {
-    TestSurface surface(D3DFMT_A8R8G8B8, 4);
-    surface.SetWord(0, 0xFF00FF00u);
-    surface.SetWord(1, 0x8000FF00u);  // green but not opaque
-    surface.SetWord(2, 0xFF00FE00u);
-    surface.SetWord(3, 0xFF00FF00u);
+    SurfaceBuffer surface(D3DFMT_A8R8G8B8, 4);
+    surface.SetWord(0, 0, 0xFF00FF00u);
+    surface.SetWord(1, 0, 0x8000FF00u);  // green but not opaque
+    surface.SetWord(2, 0, 0xFF00FE00u);
+    surface.SetWord(3, 0, 0xFF00FF00u);
     surface.region.ColorKey = 0xFF00FF00u;
     std::unique_ptr<RowCodec> codec = surface.Codec();
     EXPECT_EQ(codec->PreparedColorKey(), Color(0, 1, 0, 1));
@@ -33,9 +33,9 @@ TEST(ColorKey, PureGreenOpaqueTexelsBecomeTransparentBlack)
 
 TEST(ColorKey, ZeroMeansNoKey)
 {
-    TestSurface surface(D3DFMT_A8R8G8B8, 2);
-    surface.SetWord(0, 0x00000000u);
-    surface.SetWord(1, 0xFF00FF00u);
+    SurfaceBuffer surface(D3DFMT_A8R8G8B8, 2);
+    surface.SetWord(0, 0, 0x00000000u);
+    surface.SetWord(1, 0, 0xFF00FF00u);
     std::unique_ptr<RowCodec> codec = surface.Codec();
     FloatColor row[2];
     codec->LoadRow(0, 0, row);
@@ -53,9 +53,9 @@ TEST(ColorKey, R5G6B5KeyIsPreparedAsTheNearest565Color)
         {0xFFFF00FFu, 0xF81F, 0xF01F}, {0xFFF804F8u, 0xF03E, 0xF81F},  // 248/255 -> 30 of 31, 4/255 -> 1 of 63
     };
     for (const Case& c : cases) {
-        TestSurface surface(D3DFMT_R5G6B5, 2);
-        surface.SetWord(0, c.matching);
-        surface.SetWord(1, c.other);
+        SurfaceBuffer surface(D3DFMT_R5G6B5, 2);
+        surface.SetWord(0, 0, c.matching);
+        surface.SetWord(1, 0, c.other);
         surface.region.ColorKey = c.key;
         std::unique_ptr<RowCodec> codec = surface.Codec();
         FloatColor row[2];
@@ -68,8 +68,8 @@ TEST(ColorKey, R5G6B5KeyIsPreparedAsTheNearest565Color)
 TEST(ColorKey, SignedCodecsPrepareTheKeyInTheirDomain)
 {
     // 0xFFFF8080: U, V from red 1 and green 0.5 -> 1 and 0 (via 2v - 1).
-    TestSurface surface(D3DFMT_V8U8, 1);
-    surface.SetWord(0, 0x007F);
+    SurfaceBuffer surface(D3DFMT_V8U8, 1);
+    surface.SetWord(0, 0, 0x007F);
     surface.region.ColorKey = 0xFFFF8080u;
     std::unique_ptr<RowCodec> codec = surface.Codec();
     FloatColor row[1];
@@ -79,7 +79,7 @@ TEST(ColorKey, SignedCodecsPrepareTheKeyInTheirDomain)
 
 TEST(ColorKey, PreparationLeavesDiffusionAndDitherUntouched)
 {
-    TestSurface surface(D3DFMT_A8, 3, 2);
+    SurfaceBuffer surface(D3DFMT_A8, 3, 2);
     surface.region.ColorKey = 0x80FFFFFFu;
     surface.region.DiffuseError = 1;
     surface.region.Dither = 1;
@@ -92,7 +92,7 @@ TEST(ColorKey, PreparationLeavesDiffusionAndDitherUntouched)
 
 TEST(Palette, WithoutAPaletteLoadsWhiteAndStoresIndexZero)
 {
-    TestSurface surface(D3DFMT_P8, 3);
+    SurfaceBuffer surface(D3DFMT_P8, 3);
     surface.bytes = {7, 200, 255};
     surface.region.Bits = surface.bytes.data();
     std::unique_ptr<RowCodec> codec = surface.Codec();
@@ -111,7 +111,7 @@ TEST(Palette, NearestEntryLowestIndexOnTiesAndNoDither)
     palette[3] = PALETTEENTRY{255, 0, 0, 255};
     palette[9] = PALETTEENTRY{255, 0, 0, 255};  // same colour, higher index
     palette[5] = PALETTEENTRY{0, 0, 255, 0};
-    TestSurface surface(D3DFMT_P8, 4, 2);
+    SurfaceBuffer surface(D3DFMT_P8, 4, 2);
     surface.region.Palette = palette.data();
     surface.region.Dither = 1;
     surface.region.DiffuseError = 1;
@@ -134,7 +134,7 @@ TEST(Palette, A8P8MatchesColorOnlyAndQuantisesAlpha)
 {
     std::vector<PALETTEENTRY> palette(256, PALETTEENTRY{0, 0, 0, 0});
     palette[1] = PALETTEENTRY{0, 255, 0, 0};
-    TestSurface surface(D3DFMT_A8P8, 2);
+    SurfaceBuffer surface(D3DFMT_A8P8, 2);
     surface.region.Palette = palette.data();
     std::unique_ptr<RowCodec> codec = surface.Codec();
     const FloatColor row[2] = {Color(0, 1, 0, 0.5f), Color(0, 0, 0, 1)};
@@ -179,8 +179,8 @@ TEST(DomainConvert, EveryPairOfDomains)
 
 TEST(PrepareConversion, FloatSourceIntoUnsignedClampsWithNaNAtTheTop)
 {
-    TestSurface source(D3DFMT_A32B32G32R32F, 3);
-    TestSurface destination(D3DFMT_A8R8G8B8, 3);
+    SurfaceBuffer source(D3DFMT_A32B32G32R32F, 3);
+    SurfaceBuffer destination(D3DFMT_A8R8G8B8, 3);
     std::unique_ptr<RowCodec> from = source.Codec();
     std::unique_ptr<RowCodec> to = destination.Codec();
     ASSERT_EQ(PrepareConversion(*to, *from), S_OK);
@@ -196,8 +196,8 @@ TEST(PrepareConversion, FloatSourceIntoUnsignedClampsWithNaNAtTheTop)
 
 TEST(PrepareConversion, UnsignedIntoSignedAndBack)
 {
-    TestSurface unsignedSurface(D3DFMT_X8R8G8B8, 1);
-    TestSurface signedSurface(D3DFMT_V8U8, 1);
+    SurfaceBuffer unsignedSurface(D3DFMT_X8R8G8B8, 1);
+    SurfaceBuffer signedSurface(D3DFMT_V8U8, 1);
     std::unique_ptr<RowCodec> u = unsignedSurface.Codec();
     std::unique_ptr<RowCodec> s = signedSurface.Codec();
     ASSERT_EQ(PrepareConversion(*s, *u), S_OK);
@@ -214,7 +214,7 @@ TEST(PrepareConversion, UnsignedIntoSignedAndBack)
 
 TEST(PrepareConversion, SameDomainWithoutGammaNeedsNothing)
 {
-    TestSurface a(D3DFMT_A8R8G8B8, 2), b(D3DFMT_R5G6B5, 2), f(D3DFMT_R32F, 2);
+    SurfaceBuffer a(D3DFMT_A8R8G8B8, 2), b(D3DFMT_R5G6B5, 2), f(D3DFMT_R32F, 2);
     std::unique_ptr<RowCodec> ca = a.Codec(), cb = b.Codec(), cf = f.Codec();
     EXPECT_EQ(PrepareConversion(*ca, *cb), S_OK);
     EXPECT_EQ(ca->ConversionSource(), ValueDomain(0));
@@ -244,10 +244,10 @@ TEST(Gamma, TablesAndInterpolation)
 
 TEST(Gamma, SrgbStoreEncodesAndLoadDecodes)
 {
-    TestSurface surface(D3DFMT_A8R8G8B8, 1);
+    SurfaceBuffer surface(D3DFMT_A8R8G8B8, 1);
     surface.region.Srgb = 1;
     std::unique_ptr<RowCodec> codec = surface.Codec();
-    TestSurface linear(D3DFMT_A8R8G8B8, 1);
+    SurfaceBuffer linear(D3DFMT_A8R8G8B8, 1);
     std::unique_ptr<RowCodec> source = linear.Codec();
     ASSERT_EQ(PrepareConversion(*codec, *source), S_OK);  // allocates the scratch row
     EXPECT_FALSE(codec->SquareGammaPair());
@@ -263,7 +263,7 @@ TEST(Gamma, SrgbStoreEncodesAndLoadDecodes)
 
 TEST(Gamma, BothSidesEncodedUseTheSquarePair)
 {
-    TestSurface a(D3DFMT_A8R8G8B8, 1), b(D3DFMT_X8R8G8B8, 1);
+    SurfaceBuffer a(D3DFMT_A8R8G8B8, 1), b(D3DFMT_X8R8G8B8, 1);
     a.region.Srgb = 1;
     b.region.Srgb = 1;
     std::unique_ptr<RowCodec> source = a.Codec(), destination = b.Codec();
@@ -283,7 +283,7 @@ TEST(Gamma, SignedCodecsDropSrgbExceptL6V5U5)
     } cases[] = {{D3DFMT_V8U8, false},   {D3DFMT_Q8W8V8U8, false}, {D3DFMT_L6V5U5, true},
                  {D3DFMT_CxV8U8, false}, {D3DFMT_A8R8G8B8, true},  {D3DFMT_R16F, true}};
     for (const auto& c : cases) {
-        TestSurface surface(c.format, 1);
+        SurfaceBuffer surface(c.format, 1);
         surface.region.Srgb = 1;
         EXPECT_EQ(surface.Codec()->Srgb(), c.keeps) << FormatName(c.format);
     }
@@ -291,10 +291,10 @@ TEST(Gamma, SignedCodecsDropSrgbExceptL6V5U5)
 
 TEST(Gamma, KeyPreparedThroughAnSrgbCodecWithoutScratchRow)
 {
-    TestSurface surface(D3DFMT_A8R8G8B8, 2);
+    SurfaceBuffer surface(D3DFMT_A8R8G8B8, 2);
     surface.region.Srgb = 1;
     surface.region.ColorKey = 0xFF808080u;
-    surface.SetWord(0, 0xFF808080u);
+    surface.SetWord(0, 0, 0xFF808080u);
     std::unique_ptr<RowCodec> codec = surface.Codec();
     ASSERT_NE(codec, nullptr);
     FloatColor row[2];
@@ -305,7 +305,7 @@ TEST(Gamma, KeyPreparedThroughAnSrgbCodecWithoutScratchRow)
 TEST(RowCodec, BoxIsRebasedAndRowsAddressedByPitch)
 {
     // 4 x 3 x 2 surface of A8, box (1, 1, 0) to (3, 3, 2).
-    TestSurface surface(D3DFMT_A8, 4, 3, 2);
+    SurfaceBuffer surface(D3DFMT_A8, 4, 3, 2);
     for (size_t i = 0; i < surface.bytes.size(); ++i) surface.bytes[i] = uint8_t(i);
     surface.region.Box = RegionBox{1, 1, 3, 3, 0, 2};
     std::unique_ptr<RowCodec> codec = surface.Codec();
@@ -328,7 +328,7 @@ TEST(RowCodec, BoxIsRebasedAndRowsAddressedByPitch)
 
 TEST(RowCodec, RowsOutsideTheBoxAreRefused)
 {
-    TestSurface surface(D3DFMT_A8R8G8B8, 2, 2);
+    SurfaceBuffer surface(D3DFMT_A8R8G8B8, 2, 2);
     std::unique_ptr<RowCodec> codec = surface.Codec();
     FloatColor row[2] = {Color(1, 1, 1, 1), Color(1, 1, 1, 1)};
     EXPECT_EQ(codec->StoreRow(2, 0, row), E_INVALIDARG);
@@ -340,11 +340,11 @@ TEST(RowCodec, BoxesOutsideTheExtentYieldNoCodec)
 {
     const RegionBox boxes[] = {{0, 0, 5, 2, 0, 1}, {3, 0, 2, 2, 0, 1}, {0, 0, 2, 2, 0, 2}, {0, 1, 2, 3, 0, 1}};
     for (const RegionBox& box : boxes) {
-        TestSurface surface(D3DFMT_A8R8G8B8, 4, 2);
+        SurfaceBuffer surface(D3DFMT_A8R8G8B8, 4, 2);
         surface.region.Box = box;
         EXPECT_EQ(surface.Codec(), nullptr) << box.Left << "," << box.Top << "," << box.Right << "," << box.Bottom;
     }
-    TestSurface noMemory(D3DFMT_A8R8G8B8, 4, 2);
+    SurfaceBuffer noMemory(D3DFMT_A8R8G8B8, 4, 2);
     noMemory.region.Bits = nullptr;
     EXPECT_EQ(noMemory.Codec(), nullptr);
 }

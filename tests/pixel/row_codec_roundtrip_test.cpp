@@ -56,7 +56,7 @@ TEST_P(RoundTrip, CodesSurviveLoadThenStore)
     const uint32_t bytes = FindPixelFormatInfo(format).BitsPerPixel / 8;
     // Every code of the 8- and 16-bit formats; random words plus the extremes otherwise.
     const uint32_t width = bytes <= 2 ? (1u << (8 * bytes)) : 4096;
-    TestSurface surface(format, width, 2);
+    SurfaceBuffer surface(format, width, 2);
     std::vector<PALETTEENTRY> palette(256);
     for (int i = 0; i < 256; ++i) {
         palette[i] = PALETTEENTRY{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(i * 13)};
@@ -67,7 +67,7 @@ TEST_P(RoundTrip, CodesSurviveLoadThenStore)
         uint64_t word = bytes <= 2 ? x : random();
         if (bytes > 2 && x == 0) word = 0;
         if (bytes > 2 && x == 1) word = ~uint64_t(0);
-        surface.SetWord(x, word, 0);
+        surface.SetWord(x, 0, word);
     }
     std::unique_ptr<RowCodec> codec = surface.Codec();
     ASSERT_NE(codec, nullptr);

@@ -80,7 +80,7 @@ TEST(RowCodecStore, ExactBytes)
         {D3DFMT_G32R32F, Color(2.0f, -2.0f, 7.0f, 7.0f), {0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0xC0}},
     };
     for (const StoreCase& c : cases) {
-        TestSurface surface(c.format, 1);
+        SurfaceBuffer surface(c.format, 1);
         std::unique_ptr<RowCodec> codec = surface.Codec();
         ASSERT_NE(codec, nullptr) << FormatName(c.format);
         ASSERT_EQ(codec->StoreRow(0, 0, &c.in), S_OK);
@@ -91,14 +91,14 @@ TEST(RowCodecStore, ExactBytes)
 // NaN has no integer part; the stores send it to the lowest code of the channel.
 TEST(RowCodecStore, NaNStoresTheLowestCode)
 {
-    TestSurface surface(D3DFMT_A8R8G8B8, 4);
+    SurfaceBuffer surface(D3DFMT_A8R8G8B8, 4);
     std::unique_ptr<RowCodec> codec = surface.Codec();
     const FloatColor row[4] = {Color(kNaN, kNaN, kNaN, kNaN), Color(kNaN, 1, 1, 1), Color(1, 1, 1, 1),
                                Color(0, 0, 0, 0)};
     codec->StoreRow(0, 0, row);
     EXPECT_EQ(surface.Word(0), 0u);
     EXPECT_EQ(surface.Word(1), 0xFF00FFFFu);
-    TestSurface signedSurface(D3DFMT_V8U8, 1);
+    SurfaceBuffer signedSurface(D3DFMT_V8U8, 1);
     std::unique_ptr<RowCodec> signedCodec = signedSurface.Codec();
     const FloatColor nan = Color(kNaN, 0, 0, 0);
     signedCodec->StoreRow(0, 0, &nan);
@@ -125,8 +125,8 @@ TEST(RowCodecLoad, MostNegativeSignedCodesLoadAsMinusOne)
         {D3DFMT_CxV8U8, 0x8080, Color(-1, -1, 0, 1)},
     };
     for (const SignedLoadCase& c : cases) {
-        TestSurface surface(c.format, 1);
-        surface.SetWord(0, c.word);
+        SurfaceBuffer surface(c.format, 1);
+        surface.SetWord(0, 0, c.word);
         std::unique_ptr<RowCodec> codec = surface.Codec();
         FloatColor have{};
         ASSERT_EQ(codec->LoadRow(0, 0, &have), S_OK);
@@ -169,8 +169,8 @@ TEST(RowCodecLoad, ChannelOrderAndFills)
         {D3DFMT_D32F_LOCKABLE, 0x3F800000u, Color(1, 1, 1, 1)},
     };
     for (const LoadCase& c : cases) {
-        TestSurface surface(c.format, 1);
-        surface.SetWord(0, c.word);
+        SurfaceBuffer surface(c.format, 1);
+        surface.SetWord(0, 0, c.word);
         std::unique_ptr<RowCodec> codec = surface.Codec();
         ASSERT_NE(codec, nullptr) << FormatName(c.format);
         FloatColor have{};
@@ -181,10 +181,10 @@ TEST(RowCodecLoad, ChannelOrderAndFills)
 
 TEST(CxV8U8, LoadComputesTheThirdComponent)
 {
-    TestSurface surface(D3DFMT_CxV8U8, 3);
-    surface.SetWord(0, 0x6666);  // U = V = 102 (about 0.8): 1 - 0.64 - 0.64 < 0
-    surface.SetWord(1, 0x0000);
-    surface.SetWord(2, 0x007F);  // U = 1
+    SurfaceBuffer surface(D3DFMT_CxV8U8, 3);
+    surface.SetWord(0, 0, 0x6666);  // U = V = 102 (about 0.8): 1 - 0.64 - 0.64 < 0
+    surface.SetWord(1, 0, 0x0000);
+    surface.SetWord(2, 0, 0x007F);  // U = 1
     std::unique_ptr<RowCodec> codec = surface.Codec();
     FloatColor row[3];
     codec->LoadRow(0, 0, row);
@@ -207,7 +207,7 @@ TEST(CxV8U8, StoreNormalisesThenKeepsUAndV)
         {Color(0, 0, 5, 1), 0x0000},       {Color(-3, 0, 4, 1), 0x00B5},  // U = trunc(-0.6 * 127 + 0.5) = -75
     };
     for (const Case& c : cases) {
-        TestSurface surface(D3DFMT_CxV8U8, 1);
+        SurfaceBuffer surface(D3DFMT_CxV8U8, 1);
         std::unique_ptr<RowCodec> codec = surface.Codec();
         codec->StoreRow(0, 0, &c.in);
         EXPECT_EQ(surface.Word(0), c.want) << "storing " << c.in;

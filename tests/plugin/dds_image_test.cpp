@@ -1,6 +1,7 @@
 // The host's bitmaps as the plug-in reads them, and the 32-bit DDS image kept
 // from them: exact header and pixel bytes, every supported layout, and headers
 // that promise more than the file holds.
+#include "byte_writer.h"
 #include "test_bitmap.h"
 
 #include "plugin/dds_image.h"
@@ -64,7 +65,7 @@ TEST(DdsImage, HeaderIsTheFixedUncompressedA8R8G8B8Header)
         uint32_t want = 0;
         for (const auto& field : fields)
             if (field.first == at) want = field.second;
-        EXPECT_EQ(ReadLe32(dds.data.get(), at), want) << "header byte " << at;
+        EXPECT_EQ(LoadLe32(dds.data.get(), at), want) << "header byte " << at;
     }
 }
 
@@ -129,8 +130,8 @@ TEST_P(DdsImageLayout, GivesTheImageTopRowFirst)
     const Built dds = Build(EncodeBitmap(image, GetParam().bitCount, GetParam().topDown), true);
     ASSERT_EQ(dds.result, ReadResult::Ok);
     ASSERT_EQ(dds.size, 128u + 3 * 2 * 4);
-    EXPECT_EQ(ReadLe32(dds.data.get(), 12), 2u);
-    EXPECT_EQ(ReadLe32(dds.data.get(), 16), 3u);
+    EXPECT_EQ(LoadLe32(dds.data.get(), 12), 2u);
+    EXPECT_EQ(LoadLe32(dds.data.get(), 16), 3u);
     for (uint32_t y = 0; y < 2; ++y)
         for (uint32_t x = 0; x < 3; ++x) {
             const uint8_t* p = dds.Pixel(3, x, y);

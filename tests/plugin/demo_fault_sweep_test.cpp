@@ -11,6 +11,7 @@
 #include "fault_sweep.h"
 #include "swept_session.h"
 #include "device/debug_mute.h"
+#include "temp_folder.h"
 #include "host/demo_scene.h"
 #include "host/scene_player.h"
 #include "host/zot_host.h"
@@ -23,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -62,18 +62,16 @@ class DemoFaultSweep : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/demo_sweep_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
+        ASSERT_FALSE(m_folder.Path().empty());
         std::string error;
         ASSERT_TRUE(LoadHostScene("", &m_scene, &error)) << error;
-        ASSERT_TRUE(SetProfilePath(m_folder + "/zot.ini"));
-        WriteSceneIni(m_scene, m_folder + "/zot.ini");
+        ASSERT_TRUE(SetProfilePath(m_folder.File("zot.ini")));
+        WriteSceneIni(m_scene, m_folder.File("zot.ini"));
         m_window = StandInCreateWindow(kWidth, kHeight);
         // The generated images are written once; the scene then names them.
         std::unique_ptr<HostRecord> host = MakeHostRecord(m_window, kWidth, kHeight, &LinkedEntries());
         ScenePlayer resolver(m_scene, host.get(), ScenePlayerOptions{});
-        ASSERT_TRUE(resolver.ResolveGeneratedTextures(m_folder, &error)) << error;
+        ASSERT_TRUE(resolver.ResolveGeneratedTextures(m_folder.Path(), &error)) << error;
         m_scene = resolver.LiveScene();
     }
     void TearDown() override
@@ -117,7 +115,7 @@ protected:
         return s;
     }
 
-    std::string m_folder;
+    TempFolder m_folder{"demo_sweep_"};  // the run's INI and generated images
     Scene m_scene;
     HWND m_window = nullptr;
 };

@@ -2,6 +2,7 @@
 // the texture's levels as the device holds them, the kept image, the host's
 // reload callback, failures of each Direct3D call, and objects left alive.
 #include "plugin_fixture.h"
+#include "byte_writer.h"
 #include "test_bitmap.h"
 
 #include "plugin/device_textures.h"
@@ -254,7 +255,7 @@ TEST_F(DeviceTextureTest, LoadingARecordAgainReleasesWhatTheFirstLoadMade)
     ASSERT_EQ(ACC_LOADTEXTURE(Zot(), &record), 1);
     EXPECT_NE(record.texture, nullptr);
     EXPECT_EQ(record.imageSize, 40 * 4 * 4 + 128);
-    EXPECT_EQ(ReadLe32(record.imageData, 16), 40u);
+    EXPECT_EQ(LoadLe32(record.imageData, 16), 40u);
     EXPECT_EQ(D3DStandInLiveObjects().textures, 1) << D3DStandInDescribeLive();
     EXPECT_EQ(StandInLiveGlobalBlockCount(), blocks);  // the first kept image is freed
 }
@@ -305,7 +306,7 @@ TEST_F(DeviceTextureTest, RestartCallsTheHostOncePerSlotWithoutARebuiltTexture)
     // The host loaded the broken slot again from its file: one level, a sound image.
     ASSERT_NE(broken.texture, nullptr);
     EXPECT_EQ(broken.texture->GetLevelCount(), 1u);
-    EXPECT_EQ(ReadLe32(broken.imageData, 0), 0x20534444u);
+    EXPECT_EQ(LoadLe32(broken.imageData, 0), 0x20534444u);
     EXPECT_EQ(unused.texture, unusedTexture);
 }
 

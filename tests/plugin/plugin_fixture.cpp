@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -45,10 +44,10 @@ void PluginTest::SetUp()
     D3DStandInReset();
     StandInClearMessageBoxes();
 
-    char pattern[] = "/tmp/plugin_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-    m_iniPath = m_dir + "/zot.ini";
+    m_folder = std::make_unique<TempFolder>("plugin_test_");
+    ASSERT_FALSE(m_folder->Path().empty());
+    m_dir = m_folder->Path();
+    m_iniPath = m_folder->File("zot.ini");
     SetTestProfilePath(m_iniPath);
 
     m_window = StandInCreateWindow(kWidth, kHeight);
@@ -66,12 +65,10 @@ void PluginTest::TearDown()
     // The host deletes its textures before it ends the plug-in.
     for (tagZOTTEXTURE& slot : m_zot->textures) ACC_DELETETEXTURE(Zot(), &slot);
     END(Zot());
-    for (const std::string& file : m_files) std::remove(file.c_str());
     ResetPluginStateForTesting();
     s_current = nullptr;
     StandInDestroyWindow(m_window);
-    std::remove(m_iniPath.c_str());
-    rmdir(m_dir.c_str());
+    m_folder.reset();
     // Every test leaves no Direct3D object behind.
     EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
     D3DStandInReset();
@@ -96,7 +93,6 @@ std::string PluginTest::WriteTestFile(const std::string& name, const std::vector
     const std::string path = m_dir + "/" + name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    m_files.push_back(path);
     return path;
 }
 

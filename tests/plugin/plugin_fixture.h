@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 // The bytes of g_pluginState, padding included, to compare before and after.
 std::vector<uint8_t> StateBytes();
 
@@ -49,7 +51,8 @@ protected:
     static std::vector<std::string> MethodNames(const char* interfaceName);
 
     HWND m_window = nullptr;
-    std::string m_dir;
+    std::unique_ptr<TempFolder> m_folder;  // the test's files, removed at its end
+    std::string m_dir;                     // m_folder's path
     std::string m_iniPath;
     std::unique_ptr<tagZOT> m_zot;
 
@@ -57,7 +60,6 @@ protected:
     std::vector<std::string> m_callbackLog;
     // The callbacks make, release and load again through the entry points, as the host does.
     bool m_callbacksReenter = true;
-    std::vector<std::string> m_files;
 
 private:
     static int MakeViewProc(tagZOT* zot, int view);

@@ -4,6 +4,7 @@
 
 #include "test_bitmap.h"
 
+#include "com/com_holder.h"
 #include "plugin/device_textures.h"
 
 using RestartTest = PluginTest;
@@ -108,10 +109,10 @@ TEST_F(RestartTest, LoadedTextureIsRebuiltWithoutCallbackAndTheLostOneReleased)
     ASSERT_NE(slot.texture, nullptr);
     EXPECT_NE(slot.texture, lost);
     EXPECT_EQ(slot.texture->GetLevelCount(), 4u);
-    IDirect3DDevice9* owner = nullptr;
-    ASSERT_EQ(slot.texture->GetDevice(&owner), S_OK);
-    EXPECT_EQ(owner, g_pluginState.device);
-    owner->Release();
+    ComHolder<IDirect3DDevice9> owner;
+    ASSERT_EQ(slot.texture->GetDevice(owner.Receive()), S_OK);
+    EXPECT_EQ(owner.Get(), g_pluginState.device);
+    owner.Reset();
     // The lost device is gone with its texture: one device and the rebuilt texture.
     const D3DStandInLiveCounts live = D3DStandInLiveObjects();
     EXPECT_EQ(live.devices, 1) << D3DStandInDescribeLive();

@@ -1,22 +1,8 @@
 #include "test_bitmap.h"
 
+#include "byte_writer.h"
+
 #include <algorithm>
-
-namespace {
-
-void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    Put16(out, at, v & 0xFFFF);
-    Put16(out, at + 2, v >> 16);
-}
-
-}  // namespace
 
 std::vector<uint8_t> EncodeBitmap(const BgrRows& image, int bitCount, bool topDown, int paletteEntries)
 {
@@ -35,15 +21,15 @@ std::vector<uint8_t> EncodeBitmap(const BgrRows& image, int bitCount, bool topDo
     std::vector<uint8_t> out(pixelOffset + stride * height, 0);
     out[0] = 'B';
     out[1] = 'M';
-    Put32(out, 2, static_cast<uint32_t>(out.size()));
-    Put32(out, 10, static_cast<uint32_t>(pixelOffset));
-    Put32(out, 14, 40);
-    Put32(out, 18, static_cast<uint32_t>(width));
-    Put32(out, 22, static_cast<uint32_t>(topDown ? -height : height));
-    Put16(out, 26, 1);
-    Put16(out, 28, static_cast<uint32_t>(bitCount));
-    Put32(out, 34, static_cast<uint32_t>(stride * height));
-    Put32(out, 46, paletteEntries ? static_cast<uint32_t>(paletteEntries) : 0);
+    PatchLe32(out, 2, static_cast<uint32_t>(out.size()));
+    PatchLe32(out, 10, static_cast<uint32_t>(pixelOffset));
+    PatchLe32(out, 14, 40);
+    PatchLe32(out, 18, static_cast<uint32_t>(width));
+    PatchLe32(out, 22, static_cast<uint32_t>(topDown ? -height : height));
+    PatchLe16(out, 26, 1);
+    PatchLe16(out, 28, static_cast<uint32_t>(bitCount));
+    PatchLe32(out, 34, static_cast<uint32_t>(stride * height));
+    PatchLe32(out, 46, paletteEntries ? static_cast<uint32_t>(paletteEntries) : 0);
     for (size_t i = 0; i < palette.size(); ++i) {
         out[54 + 4 * i] = palette[i].b;
         out[54 + 4 * i + 1] = palette[i].g;
@@ -63,7 +49,9 @@ std::vector<uint8_t> EncodeBitmap(const BgrRows& image, int bitCount, bool topDo
                 dst[bit / 8] |= static_cast<uint8_t>(index << (8 - bitCount - bit % 8));
                 break;
             }
-            case 16: Put16(out, dst - out.data() + 2 * x, ((p.r >> 3) << 10) | ((p.g >> 3) << 5) | (p.b >> 3)); break;
+            case 16:
+                PatchLe16(out, dst - out.data() + 2 * x, ((p.r >> 3) << 10) | ((p.g >> 3) << 5) | (p.b >> 3));
+                break;
             default: {
                 uint8_t* q = dst + x * (bitCount / 8);
                 q[0] = p.b;
@@ -75,10 +63,4 @@ std::vector<uint8_t> EncodeBitmap(const BgrRows& image, int bitCount, bool topDo
         }
     }
     return out;
-}
-
-uint32_t ReadLe32(const void* bytes, size_t offset)
-{
-    const uint8_t* p = static_cast<const uint8_t*>(bytes) + offset;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }

@@ -30,6 +30,3 @@ std::vector<uint8_t> EncodeBitmap24(int width, int height, ColorOf colour)
         for (int x = 0; x < width; ++x) rows[y][x] = colour(x, y);
     return EncodeBitmap(rows, 24);
 }
-
-// The 32-bit little-endian value at `offset`.
-uint32_t ReadLe32(const void* bytes, size_t offset);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -53,10 +52,9 @@ void RasterTest::SetUp()
     D3DStandInReset();
     StandInClearMessageBoxes();
 
-    char pattern[] = "/tmp/raster_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-    m_iniPath = m_dir + "/zot.ini";
+    m_folder = std::make_unique<TempFolder>("raster_test_");
+    ASSERT_FALSE(m_folder->Path().empty());
+    m_iniPath = m_folder->File("zot.ini");
     ProfilePath() = m_iniPath;
 
     m_window = StandInCreateWindow(kSize, kSize);
@@ -84,8 +82,7 @@ void RasterTest::TearDown()
     ResetPluginStateForTesting();
     StandInDestroyWindow(m_window);
     StandInDestroyWindow(m_hostWindow);
-    std::remove(m_iniPath.c_str());
-    rmdir(m_dir.c_str());
+    m_folder.reset();
     EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
     D3DStandInReset();
     StandInClearMessageBoxes();

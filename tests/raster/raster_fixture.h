@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 // A cell with corners (x, y) at depth z and perspective w, one colour for all
 // corners; untextured, opaque, flags 0.
 CellRecord MakeCell(double x0, double y0, double x1, double y1, double x2, double y2, double z = 10.0, double w = 1.0,
@@ -60,9 +62,9 @@ protected:
     std::vector<CellRecord> m_cells;
 
 private:
-    HWND m_window = nullptr;      // the window START takes
-    HWND m_hostWindow = nullptr;  // tagZOT hWnd once started: another handle, so owners can be told apart
-    std::string m_dir;
+    HWND m_window = nullptr;               // the window START takes
+    HWND m_hostWindow = nullptr;           // tagZOT hWnd once started: another handle, so owners can be told apart
+    std::unique_ptr<TempFolder> m_folder;  // holds the INI file; removed at the end
     std::string m_iniPath;
     std::unique_ptr<tagZOT> m_zot;
     std::vector<std::unique_ptr<tagZOTTEXTURE>> m_textures;

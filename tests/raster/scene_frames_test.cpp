@@ -11,8 +11,9 @@
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#include "temp_folder.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ bool ReadPng(const std::string& path, Image* image)
     return true;
 }
 
-std::string TempDir()
-{
-    char pattern[] = "/tmp/raster_scenes_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
 // Runs zothost on `scene`, writing one frame into `outDir`; returns its exit code.
 int RunZothost(const std::string& scene, const std::string& outDir)
 {
@@ -66,8 +60,10 @@ class SceneFrameTest : public ::testing::TestWithParam<SceneCase> {};
 TEST_P(SceneFrameTest, FrameMatchesTheReference)
 {
     const std::string name = GetParam().name;
-    const std::string outDir = TempDir();
+    TempFolder out("raster_scenes_");
+    const std::string& outDir = out.Path();
     ASSERT_FALSE(outDir.empty());
+    out.KeepIfTestFails();  // its frame and zothost's log
     ASSERT_EQ(RunZothost(kTestDir + "/scenes/" + name + ".scene", outDir), 0)
         << "zothost failed; see " << outDir << "/log.txt";
 
@@ -105,12 +101,6 @@ TEST_P(SceneFrameTest, FrameMatchesTheReference)
     const int allowed = pixels / 100;
     EXPECT_LE(off, allowed) << name << ": " << off << " pixels differ, first at (" << firstOff % have.width << ", "
                             << firstOff / have.width << "); frame kept in " << frame;
-    if (off <= allowed) {
-        std::remove(frame.c_str());
-        std::remove((outDir + "/log.txt").c_str());
-        std::remove((outDir + "/zothost.ini").c_str());
-        rmdir(outDir.c_str());
-    }
 }
 
 const SceneCase kScenes[] = {{"opaque"}, {"translucent"}, {"fog_views"}, {"wireframe"}, {"clipmask"}};
@@ -120,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneFrameTest, ::testing::ValuesIn(kScenes),
 
 TEST(ZothostTest, BadSceneFileFailsWithTheLine)
 {
-    const std::string outDir = TempDir();
+    TempFolder out("raster_scenes_");
+    const std::string& outDir = out.Path();
     ASSERT_FALSE(outDir.empty());
     const std::string scene = outDir + "/bad.scene";
     FILE* file = std::fopen(scene.c_str(), "w");
@@ -134,9 +125,6 @@ TEST(ZothostTest, BadSceneFileFailsWithTheLine)
     const size_t length = std::fread(text, 1, sizeof(text) - 1, log);
     std::fclose(log);
     EXPECT_NE(std::string(text, length).find("line 2: the cell has fewer than 3 corners"), std::string::npos) << text;
-    std::remove(scene.c_str());
-    std::remove((outDir + "/log.txt").c_str());
-    rmdir(outDir.c_str());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // written at the fixed offsets are read back through the named fields.
 #include "records/host_records.h"
 
+#include "byte_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-void PutLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void PutDouble(std::vector<uint8_t>& bytes, size_t offset, double value)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    for (int i = 0; i < 8; ++i) bytes[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
-}
 
 // Copies the host's bytes into a record, as the plug-in receives it.
 template <typename Record>
@@ -88,7 +78,7 @@ TEST(HostRecordsTest, ZotIntegerFieldsAtTheirOffsets)
     };
     for (const IntField& field : fields) {
         std::vector<uint8_t> bytes(sizeof(tagZOT), 0);
-        PutLe32(bytes, field.offset, 0x12345678u);
+        PatchLe32(bytes, field.offset, 0x12345678u);
         const auto zot = FromBytes<tagZOT>(bytes);
         EXPECT_EQ(field.read(*zot), 0x12345678) << field.name << " at byte " << field.offset;
     }
@@ -115,7 +105,7 @@ TEST(HostRecordsTest, ZotPointerFieldsAtTheirOffsets)
     };
     for (const PointerField& field : fields) {
         std::vector<uint8_t> bytes(sizeof(tagZOT), 0);
-        PutLe32(bytes, field.offset, 0xCAFE0010u);
+        PatchLe32(bytes, field.offset, 0xCAFE0010u);
         const auto zot = FromBytes<tagZOT>(bytes);
         EXPECT_EQ(field.read(*zot), 0xCAFE0010u) << field.name << " at byte " << field.offset;
     }
@@ -135,7 +125,7 @@ TEST(HostRecordsTest, ZotDoubleFieldsAtTheirOffsets)
     };
     for (const DoubleField& field : fields) {
         std::vector<uint8_t> bytes(sizeof(tagZOT), 0);
-        PutDouble(bytes, field.offset, -1234.5625);
+        PatchF64(bytes, field.offset, -1234.5625);
         const auto zot = FromBytes<tagZOT>(bytes);
         EXPECT_EQ(field.read(*zot), -1234.5625) << field.name << " at byte " << field.offset;
     }
@@ -159,16 +149,16 @@ TEST(HostRecordsTest, CellRecordFieldsAtTheirOffsets)
     std::vector<uint8_t> bytes(sizeof(CellRecord), 0);
     // Corners: x, y, z, w of corner c are c * 10 + 1 .. c * 10 + 4.
     for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 4; ++k) PutDouble(bytes, 56 + 32 * c + 8 * k, c * 10 + k + 1);
+        for (int k = 0; k < 4; ++k) PatchF64(bytes, 56 + 32 * c + 8 * k, c * 10 + k + 1);
     // The colour arrays are channel-major: reds, greens, blues, transparencies.
-    for (int i = 0; i < 12; ++i) PutLe32(bytes, 248 + 4 * i, 100 + i);
-    PutLe32(bytes, 320, 0xBEEF0000u);
+    for (int i = 0; i < 12; ++i) PatchLe32(bytes, 248 + 4 * i, 100 + i);
+    PatchLe32(bytes, 320, 0xBEEF0000u);
     for (int c = 0; c < 3; ++c) {
-        PutDouble(bytes, 328 + 8 * c, 0.25 * (c + 1));
-        PutDouble(bytes, 352 + 8 * c, -0.5 * (c + 1));
+        PatchF64(bytes, 328 + 8 * c, 0.25 * (c + 1));
+        PatchF64(bytes, 352 + 8 * c, -0.5 * (c + 1));
     }
-    PutLe32(bytes, 376, CELL_KEEP_ORDER | CELL_BLEND_SUB);
-    PutLe32(bytes, 396, 7);
+    PatchLe32(bytes, 376, CELL_KEEP_ORDER | CELL_BLEND_SUB);
+    PatchLe32(bytes, 396, 7);
     const auto cell = FromBytes<CellRecord>(bytes);
 
     for (int c = 0; c < 3; ++c) {
@@ -192,7 +182,7 @@ TEST(HostRecordsTest, CellListStrideIs400Bytes)
 {
     if (!HostLayout()) GTEST_SKIP() << "the host's layout is checked in the 32-bit build";
     std::vector<uint8_t> bytes(3 * 400, 0);
-    for (int i = 0; i < 3; ++i) PutLe32(bytes, 400 * i + 396, 10 + i);
+    for (int i = 0; i < 3; ++i) PatchLe32(bytes, 400 * i + 396, 10 + i);
     std::vector<CellRecord> cells(3);
     std::memcpy(static_cast<void*>(cells.data()), bytes.data(), bytes.size());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(cells[i].translucent, 10 + i) << "cell " << i;

@@ -10,6 +10,7 @@
 #include "host/plugin_module.h"
 #include "host/scene_player.h"
 #include "host/zot_host.h"
+#include "temp_folder.h"
 
 #include <d3d9_standin.h>
 #include <win32_standin.h>
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -125,12 +125,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak: %s\n", error.c_str());
         return 1;
     }
-    char folder[] = "/tmp/soak_XXXXXX";
-    if (!mkdtemp(folder)) {
+    TempFolder folder("soak_");
+    if (folder.Path().empty()) {
         std::fprintf(stderr, "soak: cannot create a temporary folder\n");
         return 1;
     }
-    const std::string iniPath = std::string(folder) + "/zot.ini";
+    const std::string iniPath = folder.File("zot.ini");
     SetProfilePath(iniPath);
     WriteSceneIni(scene, iniPath);
     D3DStandInSetRendering(true);
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
         playerOptions.width = width;
         playerOptions.height = height;
         ScenePlayer player(scene, host.get(), playerOptions);
-        if (!player.ResolveGeneratedTextures(folder, &error) || !player.Start(&error)) {
+        if (!player.ResolveGeneratedTextures(folder.Path(), &error) || !player.Start(&error)) {
             std::fprintf(stderr, "soak: %s\n", error.c_str());
             return 1;
         }
@@ -203,7 +203,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak: alive after END: %s\n", D3DStandInDescribeLive().c_str());
         ++failures;
     }
-    std::remove(iniPath.c_str());
     std::printf("soak: %s\n", failures == 0 ? "memory and objects flat" : "FAILED");
     return failures == 0 ? 0 : 1;
 }

@@ -74,22 +74,21 @@ std::vector<uint8_t> Indices(uint32_t count)
 TEST_F(CreateTextureTest, PluginLoadPlacesTheImageTopLeft)
 {
     const std::vector<uint32_t> image = EdgeImage();
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(Create(MakeDds32(100, 60, image), &texture), S_OK);
-    ASSERT_NE(texture, nullptr);
+    ComHolder<IDirect3DTexture9> texture;
+    ASSERT_EQ(Create(MakeDds32(100, 60, image), texture.Receive()), S_OK);
+    ASSERT_NE(texture.Get(), nullptr);
     EXPECT_EQ(texture->GetLevelCount(), 1u);
-    const D3DSURFACE_DESC desc = Desc(texture);
+    const D3DSURFACE_DESC desc = Desc(texture.Get());
     EXPECT_EQ(desc.Width, 128u);
     EXPECT_EQ(desc.Height, 64u);
     EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
-    const std::vector<uint32_t> texels = ReadLevel32(texture, 0);
+    const std::vector<uint32_t> texels = ReadLevel32(texture.Get(), 0);
     for (uint32_t y = 0; y < 64; ++y) {
         for (uint32_t x = 0; x < 128; ++x) {
             const uint32_t want = x < 100 && y < 60 ? image[y * 100 + x] : 0u;
             ASSERT_EQ(texels[y * 128 + x], want) << "texel " << x << ", " << y;
         }
     }
-    texture->Release();
 }
 
 // The short form (device restoration): full chain, the image stretched over
@@ -97,12 +96,14 @@ TEST_F(CreateTextureTest, PluginLoadPlacesTheImageTopLeft)
 TEST_F(CreateTextureTest, ShortFormStretchesAndBuildsTheFullChain)
 {
     const std::vector<uint8_t> file = MakeDds32(100, 60, EdgeImage());
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), &texture), S_OK);
+    ComHolder<IDirect3DTexture9> texture;
+    ASSERT_EQ(
+        CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), texture.Receive()),
+        S_OK);
     EXPECT_EQ(texture->GetLevelCount(), 8u);
-    EXPECT_EQ(Desc(texture).Width, 128u);
-    EXPECT_EQ(Desc(texture).Height, 64u);
-    const std::vector<uint32_t> top = ReadLevel32(texture, 0);
+    EXPECT_EQ(Desc(texture.Get()).Width, 128u);
+    EXPECT_EQ(Desc(texture.Get()).Height, 64u);
+    const std::vector<uint32_t> top = ReadLevel32(texture.Get(), 0);
     // Edges wrap, so the border texels mix in the opposite edge; the image
     // still reaches every edge (no transparent padding).
     EXPECT_LE(ChannelDistance(top[32 * 128 + 64], 0xFF0000FFu), 2);
@@ -111,52 +112,51 @@ TEST_F(CreateTextureTest, ShortFormStretchesAndBuildsTheFullChain)
     const uint32_t bottom = top[63 * 128 + 10];
     EXPECT_GT((bottom >> 8) & 0xFF, 0x80u) << "the last row reaches the bottom edge";
     for (uint32_t texel : top) ASSERT_EQ(texel >> 24, 0xFFu);
-    const std::vector<uint32_t> last = ReadLevel32(texture, 7);
+    const std::vector<uint32_t> last = ReadLevel32(texture.Get(), 7);
     EXPECT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0] >> 24, 0xFFu);
-    texture->Release();
 }
 
 TEST_F(CreateTextureTest, ExactSizeWhenTheDeviceAllowsIt)
 {
     const std::vector<uint8_t> file = MakeDds32(100, 60, EdgeImage());
-    IDirect3DTexture9* texture = nullptr;
+    ComHolder<IDirect3DTexture9> texture;
     ASSERT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), DEFAULT_EXACT,
                                            DEFAULT_EXACT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterNone, FilterNone,
-                                           0, nullptr, nullptr, &texture),
+                                           0, nullptr, nullptr, texture.Receive()),
               S_OK);
-    EXPECT_EQ(Desc(texture).Width, 100u);
-    EXPECT_EQ(Desc(texture).Height, 60u);
-    EXPECT_EQ(ReadLevel32(texture, 0), EdgeImage());
-    texture->Release();
+    EXPECT_EQ(Desc(texture.Get()).Width, 100u);
+    EXPECT_EQ(Desc(texture.Get()).Height, 60u);
+    EXPECT_EQ(ReadLevel32(texture.Get(), 0), EdgeImage());
 }
 
 TEST_F(CreateTextureTest, MatchFileFailsWhenTheDeviceForcesAnotherSize)
 {
     const std::vector<uint8_t> file = MakeDds32(100, 60, EdgeImage());
     ImageInfo info{};
-    IDirect3DTexture9* texture = nullptr;
+    ComHolder<IDirect3DTexture9> texture;
     ASSERT_TRUE(D3DStandInUseProfile("pow2"));
     EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), MATCH_FILE, 0, 1,
                                            0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterNone, FilterNone, 0, &info,
-                                           nullptr, &texture),
+                                           nullptr, texture.Receive()),
               D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(texture.Get(), nullptr);
     EXPECT_EQ(info.Width, 100u);
     ASSERT_TRUE(D3DStandInUseProfile("typical"));
     ASSERT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), MATCH_FILE,
                                            MATCH_FILE, MATCH_FILE, 0, static_cast<D3DFORMAT>(MATCH_FILE),
-                                           D3DPOOL_MANAGED, FilterNone, FilterNone, 0, nullptr, nullptr, &texture),
+                                           D3DPOOL_MANAGED, FilterNone, FilterNone, 0, nullptr, nullptr,
+                                           texture.Receive()),
               S_OK);
-    EXPECT_EQ(Desc(texture).Width, 100u);
+    EXPECT_EQ(Desc(texture.Get()).Width, 100u);
     EXPECT_EQ(texture->GetLevelCount(), 1u);
-    texture->Release();
+    texture.Reset();
     // A level count the device cannot give.
     ASSERT_TRUE(D3DStandInUseProfile("nomipmap"));
     const std::vector<uint8_t> chain = MakeDds32(4, 4, std::vector<uint32_t>(16 + 4 + 1, 0xFF808080u), 3);
     EXPECT_EQ(CreateTextureFromImageMemory(m_device, chain.data(), static_cast<uint32_t>(chain.size()), 0, 0,
                                            MATCH_FILE, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterNone, FilterNone, 0,
-                                           &info, nullptr, &texture),
+                                           &info, nullptr, texture.Receive()),
               D3DERR_NOTAVAILABLE);
     EXPECT_EQ(info.MipLevels, 3u);
 }
@@ -178,9 +178,9 @@ TEST_P(CreateTexturePalette, FixedPalettesBecomeDirectFormats)
 {
     const PaletteCase& c = GetParam();
     const std::vector<uint8_t> indices = Indices(8 * 4);
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(Create(MakeBmp8(8, 4, c.palette(), indices), &texture, D3DFMT_UNKNOWN), S_OK);
-    EXPECT_EQ(Desc(texture).Format, c.want);
+    ComHolder<IDirect3DTexture9> texture;
+    ASSERT_EQ(Create(MakeBmp8(8, 4, c.palette(), indices), texture.Receive(), D3DFMT_UNKNOWN), S_OK);
+    EXPECT_EQ(Desc(texture.Get()).Format, c.want);
     // The indices are the texels of the direct format.
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
@@ -190,7 +190,6 @@ TEST_P(CreateTexturePalette, FixedPalettesBecomeDirectFormats)
         }
     }
     texture->UnlockRect(0);
-    texture->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CreateTexturePalette, ::testing::ValuesIn(kPaletteCases),
@@ -206,91 +205,88 @@ TEST_F(CreateTextureTest, KeyedPaletteNeedsAlpha)
     std::vector<uint8_t> indices = {1, 5, 2, 5};
     const std::vector<uint8_t> file = MakeBmp8(2, 2, palette, indices);
 
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(Create(file, &texture, D3DFMT_UNKNOWN), S_OK);
-    EXPECT_EQ(Desc(texture).Format, D3DFMT_X8R8G8B8);
-    texture->Release();
+    ComHolder<IDirect3DTexture9> texture;
+    ASSERT_EQ(Create(file, texture.Receive(), D3DFMT_UNKNOWN), S_OK);
+    EXPECT_EQ(Desc(texture.Get()).Format, D3DFMT_X8R8G8B8);
+    texture.Reset();
 
     PALETTEENTRY used[256];
-    ASSERT_EQ(Create(file, &texture, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, 0xFFFF00FFu), S_OK);
-    EXPECT_EQ(ReadLevel32(texture, 0)[1], 0u);
-    texture->Release();
+    ASSERT_EQ(Create(file, texture.Receive(), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, 0xFFFF00FFu), S_OK);
+    EXPECT_EQ(ReadLevel32(texture.Get(), 0)[1], 0u);
+    texture.Reset();
     ASSERT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), 0, 0, 1, 0,
                                            D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterNone, FilterNone, 0xFFFF00FFu,
-                                           nullptr, nullptr, &texture),
+                                           nullptr, nullptr, texture.Receive()),
               S_OK);
-    EXPECT_EQ(Desc(texture).Format, D3DFMT_A8R8G8B8);
-    const std::vector<uint32_t> texels = ReadLevel32(texture, 0);
+    EXPECT_EQ(Desc(texture.Get()).Format, D3DFMT_A8R8G8B8);
+    const std::vector<uint32_t> texels = ReadLevel32(texture.Get(), 0);
     EXPECT_EQ(texels[1], 0u);
     EXPECT_EQ(texels[0], 0xFF000000u | palette[1]);
-    texture->Release();
+    texture.Reset();
 
     // With a palette to receive, the texture stays palettised and the copy shows the key applied.
     ASSERT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), 0, 0, 1, 0,
                                            D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterNone, FilterNone, 0xFFFF00FFu,
-                                           nullptr, used, &texture),
+                                           nullptr, used, texture.Receive()),
               S_OK);
-    EXPECT_EQ(Desc(texture).Format, D3DFMT_P8);
+    EXPECT_EQ(Desc(texture.Get()).Format, D3DFMT_P8);
     EXPECT_EQ(used[5].peFlags, 0);
     EXPECT_EQ(used[5].peRed, 0);
     EXPECT_EQ(used[1].peRed, 7);
     EXPECT_EQ(used[1].peFlags, 255);
-    texture->Release();
+    texture.Reset();
 
     // MATCH_FILE format on a palettised image that cannot stay palettised.
     EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), 0, 0, 1, 0,
                                            static_cast<D3DFORMAT>(MATCH_FILE), D3DPOOL_MANAGED, FilterNone, FilterNone,
-                                           0, nullptr, nullptr, &texture),
+                                           0, nullptr, nullptr, texture.Receive()),
               D3DERR_INVALIDCALL);
 }
 
 TEST_F(CreateTextureTest, PaletteOutputWithoutFilePaletteIsOpaqueWhite)
 {
     PALETTEENTRY used[256] = {};
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(Create(MakeDds32(2, 2, std::vector<uint32_t>(4, 0xFF112233u)), &texture, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                     0, 0, nullptr, used),
+    ComHolder<IDirect3DTexture9> texture;
+    ASSERT_EQ(Create(MakeDds32(2, 2, std::vector<uint32_t>(4, 0xFF112233u)), texture.Receive(), D3DFMT_UNKNOWN,
+                     D3DPOOL_MANAGED, 0, 0, nullptr, used),
               S_OK);
     for (const PALETTEENTRY& entry : used) {
         ASSERT_EQ(entry.peRed & entry.peGreen & entry.peBlue & entry.peFlags, 255);
     }
-    texture->Release();
 }
 
 TEST_F(CreateTextureTest, ColourKeyOn24BitGivesAlpha)
 {
     const std::vector<uint8_t> file = MakeBmp24(2, 1, {0x102030u, 0xFF00FFu});
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(Create(file, &texture, D3DFMT_UNKNOWN), S_OK);
-    EXPECT_EQ(Desc(texture).Format, D3DFMT_X8R8G8B8) << "R8G8B8 only in the scratch pool";
-    texture->Release();
-    ASSERT_EQ(Create(file, &texture, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0, 0xFFFF00FFu), S_OK);
-    EXPECT_EQ(Desc(texture).Format, D3DFMT_A8R8G8B8);
-    EXPECT_EQ(ReadLevel32(texture, 0), (std::vector<uint32_t>{0xFF102030u, 0u}));
-    texture->Release();
-    ASSERT_EQ(Create(file, &texture, D3DFMT_UNKNOWN, D3DPOOL_SCRATCH), S_OK);
-    EXPECT_EQ(Desc(texture).Format, D3DFMT_R8G8B8);
-    texture->Release();
+    ComHolder<IDirect3DTexture9> texture;
+    ASSERT_EQ(Create(file, texture.Receive(), D3DFMT_UNKNOWN), S_OK);
+    EXPECT_EQ(Desc(texture.Get()).Format, D3DFMT_X8R8G8B8) << "R8G8B8 only in the scratch pool";
+    texture.Reset();
+    ASSERT_EQ(Create(file, texture.Receive(), D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0, 0xFFFF00FFu), S_OK);
+    EXPECT_EQ(Desc(texture.Get()).Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(ReadLevel32(texture.Get(), 0), (std::vector<uint32_t>{0xFF102030u, 0u}));
+    texture.Reset();
+    ASSERT_EQ(Create(file, texture.Receive(), D3DFMT_UNKNOWN, D3DPOOL_SCRATCH), S_OK);
+    EXPECT_EQ(Desc(texture.Get()).Format, D3DFMT_R8G8B8);
 }
 
 TEST_F(CreateTextureTest, DefaultPoolIsFilledThroughOneUpdateTexture)
 {
     const std::vector<uint8_t> file = MakeDds32(4, 4, std::vector<uint32_t>(16, 0xFF445566u));
-    IDirect3DTexture9* texture = nullptr;
+    ComHolder<IDirect3DTexture9> texture;
     D3DStandInRecordCalls(true);
-    ASSERT_EQ(Create(file, &texture, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT), S_OK);
+    ASSERT_EQ(Create(file, texture.Receive(), D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT), S_OK);
     EXPECT_EQ(Calls("CreateTexture"), (std::vector<std::string>{"CreateTexture(4, 4, 1, 0, 21, 0, ptr, null)",
                                                                 "CreateTexture(4, 4, 1, 0, 21, 2, ptr, null)"}));
     EXPECT_EQ(Calls("UpdateTexture").size(), 1u);
     EXPECT_FALSE(Called("IDirect3DDevice9::UpdateSurface")) << "the default-pool texture is never locked";
-    texture->Release();
+    texture.Reset();
 
     D3DStandInClearCalls();
-    ASSERT_EQ(Create(file, &texture, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC), S_OK);
+    ASSERT_EQ(Create(file, texture.Receive(), D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC), S_OK);
     EXPECT_EQ(Calls("CreateTexture").size(), 1u);
     EXPECT_FALSE(Called("UpdateTexture"));
-    EXPECT_EQ(ReadLevel32(texture, 0), std::vector<uint32_t>(16, 0xFF445566u));
-    texture->Release();
+    EXPECT_EQ(ReadLevel32(texture.Get(), 0), std::vector<uint32_t>(16, 0xFF445566u));
 }
 
 // Chain generation reads levels of the texture; direct loading reads only the file.
@@ -304,17 +300,16 @@ TEST_F(CreateTextureTest, MipFilterChoosesChainOrDirectLevels)
     };
     const Case cases[] = {{0x80004u, FilterBox, 3}, {FilterTriangle, FilterLinear, 0}, {FilterNone, FilterLinear, 3}};
     for (const Case& c : cases) {
-        IDirect3DTexture9* texture = nullptr;
+        ComHolder<IDirect3DTexture9> texture;
         D3DStandInRecordCalls(true);
         D3DStandInClearCalls();
         ASSERT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), 0, 0,
                                                DEFAULT_VALUE, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, c.filter, c.mipFilter,
-                                               0, nullptr, nullptr, &texture),
+                                               0, nullptr, nullptr, texture.Receive()),
                   S_OK);
         EXPECT_EQ(texture->GetLevelCount(), 4u);
         EXPECT_EQ(Calls("LockRect(ptr, null, 2064)").size(), c.sourceLocks) << "filter " << c.filter;
-        EXPECT_LE(ChannelDistance(ReadLevel32(texture, 3)[0], 0xFF808080u), 1);
-        texture->Release();
+        EXPECT_LE(ChannelDistance(ReadLevel32(texture.Get(), 3)[0], 0xFF808080u), 1);
     }
 }
 
@@ -326,49 +321,47 @@ TEST_F(CreateTextureTest, MissingLevelsComeFromTheFilesSmallestLevel)
     texels.insert(texels.end(), 4, 0xFF204060u);
     const std::vector<uint8_t> file = MakeDds32(4, 4, texels, 2);
     for (uint32_t mipFilter : {uint32_t(FilterBox), uint32_t(FilterLinear)}) {
-        IDirect3DTexture9* texture = nullptr;
+        ComHolder<IDirect3DTexture9> texture;
         ASSERT_EQ(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), 0, 0, 0, 0,
                                                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterTriangle, mipFilter, 0, nullptr,
-                                               nullptr, &texture),
+                                               nullptr, texture.Receive()),
                   S_OK);
         ASSERT_EQ(texture->GetLevelCount(), 3u);
-        EXPECT_EQ(ReadLevel32(texture, 0), std::vector<uint32_t>(16, 0xFF808080u));
-        EXPECT_EQ(ReadLevel32(texture, 1), std::vector<uint32_t>(4, 0xFF204060u));
-        EXPECT_EQ(ReadLevel32(texture, 2), std::vector<uint32_t>(1, 0xFF204060u)) << "mip filter " << mipFilter;
-        texture->Release();
+        EXPECT_EQ(ReadLevel32(texture.Get(), 0), std::vector<uint32_t>(16, 0xFF808080u));
+        EXPECT_EQ(ReadLevel32(texture.Get(), 1), std::vector<uint32_t>(4, 0xFF204060u));
+        EXPECT_EQ(ReadLevel32(texture.Get(), 2), std::vector<uint32_t>(1, 0xFF204060u)) << "mip filter " << mipFilter;
     }
     // One level asked for: the file's lower levels are not used.
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(Create(file, &texture), S_OK);
+    ComHolder<IDirect3DTexture9> texture;
+    ASSERT_EQ(Create(file, texture.Receive()), S_OK);
     EXPECT_EQ(texture->GetLevelCount(), 1u);
-    EXPECT_EQ(ReadLevel32(texture, 0), std::vector<uint32_t>(16, 0xFF808080u));
-    texture->Release();
+    EXPECT_EQ(ReadLevel32(texture.Get(), 0), std::vector<uint32_t>(16, 0xFF808080u));
 }
 
 TEST_F(CreateTextureTest, RefusesBadArgumentsAndUnknownData)
 {
     const std::vector<uint8_t> file = MakeDds32(2, 2, std::vector<uint32_t>(4, 0));
     const uint32_t size = static_cast<uint32_t>(file.size());
-    IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(CreateTextureFromImageMemory(nullptr, file.data(), size, &texture), D3DERR_INVALIDCALL);
-    EXPECT_EQ(CreateTextureFromImageMemory(m_device, nullptr, size, &texture), D3DERR_INVALIDCALL);
-    EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), 0, &texture), D3DERR_INVALIDCALL);
+    ComHolder<IDirect3DTexture9> texture;
+    EXPECT_EQ(CreateTextureFromImageMemory(nullptr, file.data(), size, texture.Receive()), D3DERR_INVALIDCALL);
+    EXPECT_EQ(CreateTextureFromImageMemory(m_device, nullptr, size, texture.Receive()), D3DERR_INVALIDCALL);
+    EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), 0, texture.Receive()), D3DERR_INVALIDCALL);
     EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), size, nullptr), D3DERR_INVALIDCALL);
     const std::vector<uint8_t> noise(64, 0x5A);
     ImageInfo info{};
     info.Width = 12345;
     EXPECT_EQ(CreateTextureFromImageMemory(m_device, noise.data(), 64, 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                           FilterNone, FilterNone, 0, &info, nullptr, &texture),
+                                           FilterNone, FilterNone, 0, &info, nullptr, texture.Receive()),
               ERR_UNRECOGNIZED_IMAGE);
     EXPECT_EQ(info.Width, 12345u) << "untouched when the file is not recognised";
     EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), size, 0, 0, 1, 0x8u, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                           FilterNone, FilterNone, 0, nullptr, nullptr, &texture),
+                                           FilterNone, FilterNone, 0, nullptr, nullptr, texture.Receive()),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(CreateTextureFromImageMemory(m_device, file.data(), size, 0, 0, 1, 0, D3DFMT_UNKNOWN,
                                            static_cast<D3DPOOL>(7), FilterNone, FilterNone, 0, nullptr, nullptr,
-                                           &texture),
+                                           texture.Receive()),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(texture.Get(), nullptr);
 }
 
 // One injected failure per Direct3D call the creation makes: the code comes
@@ -407,16 +400,16 @@ TEST_P(CreateTextureFault, ReleasesEverythingOnFailure)
     }
     D3DStandInInjectFault(c.method, kFault, c.times);
     ImageInfo info{};
-    IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(Create(file, &texture, D3DFMT_A8R8G8B8, c.pool, 0, 0, &info), c.want);
+    ComHolder<IDirect3DTexture9> texture;
+    EXPECT_EQ(Create(file, texture.Receive(), D3DFMT_A8R8G8B8, c.pool, 0, 0, &info), c.want);
     D3DStandInClearFaults();
     EXPECT_EQ(info.Width, 8u) << "srcInfo is filled even when a later step fails";
     if (c.want == S_OK) {
-        ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(ReadLevel32(texture, 0), image);
-        texture->Release();
+        ASSERT_NE(texture.Get(), nullptr);
+        EXPECT_EQ(ReadLevel32(texture.Get(), 0), image);
+        texture.Reset();
     } else {
-        EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(texture.Get(), nullptr);
     }
     const D3DStandInLiveCounts live = D3DStandInLiveObjects();
     EXPECT_EQ(live.textures, 0) << D3DStandInDescribeLive();

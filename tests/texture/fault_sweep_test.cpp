@@ -4,6 +4,7 @@
 // that call failing. Every run must end without a crash, with a failure code
 // or S_OK, with nothing stored on failure and no Direct3D object left alive;
 // the same case must succeed again once the fault is cleared.
+#include "corpus.h"
 #include "fault_sweep.h"
 #include "texture_test_fixture.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 std::vector<uint8_t> CorpusFile(const char* relative)
 {
-    std::ifstream in(std::string(MORVELAN_CORPUS_DIR) + "/" + relative, std::ios::binary);
+    std::ifstream in(CorpusPath(relative), std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -131,6 +132,10 @@ protected:
 
 TEST_F(TextureFaultSweep, EveryCallSiteFailsCleanly)
 {
+    // Two workload cases read their files from the corpus.
+    if (!HaveCorpus()) {
+        GTEST_SKIP() << CorpusMissing();
+    }
     const int baseline = D3DStandInLiveObjects().Total();
     SweepReport report;
     for (const WorkloadCase& c : kWorkload) {

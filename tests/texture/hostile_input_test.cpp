@@ -4,28 +4,13 @@
 // ResolveTextureRequirements and CreateTextureFromImageMemory.
 #include "texture_test_fixture.h"
 
+#include "byte_writer.h"
+
 #include "filter/filter_flags.h"
 #include "texture/create_texture.h"
 #include "texture/texture_requirements.h"
 
 namespace {
-
-class Writer {
-public:
-    Writer& U8(uint32_t v)
-    {
-        bytes.push_back(static_cast<uint8_t>(v));
-        return *this;
-    }
-    Writer& U16(uint32_t v) { return U8(v).U8(v >> 8); }
-    Writer& U32(uint32_t v) { return U16(v).U16(v >> 16); }
-    Writer& Fill(size_t count, uint8_t v)
-    {
-        bytes.insert(bytes.end(), count, v);
-        return *this;
-    }
-    std::vector<uint8_t> bytes;
-};
 
 // The indices every palette test draws: the two entries of the file, then
 // indices past the file's palette.
@@ -36,40 +21,40 @@ constexpr uint32_t kHeight = 2;
 // An 8-bit BMP (top-down) whose colour table holds `entries` entries.
 std::vector<uint8_t> BmpWithShortPalette(uint32_t entries)
 {
-    Writer w;
+    ByteWriter w;
     const uint32_t offset = 14 + 40 + entries * 4;
     w.U8('B').U8('M').U32(offset + kWidth * kHeight).U32(0).U32(offset);
     w.U32(40).U32(kWidth).U32(0u - kHeight).U16(1).U16(8).U32(0).U32(kWidth * kHeight).U32(0).U32(0);
     w.U32(entries).U32(0);
     for (uint32_t i = 0; i < entries; ++i) w.U32(i == 0 ? 0x000000FFu : 0x0000FF00u);  // blue, green
-    w.bytes.insert(w.bytes.end(), kIndices.begin(), kIndices.end());
-    return w.bytes;
+    w.Bytes(kIndices);
+    return w.Take();
 }
 
 // An uncompressed colour-mapped TGA (top-down) whose 24-bit map holds
 // `entries` entries from index 0.
 std::vector<uint8_t> TgaWithShortPalette(uint32_t entries)
 {
-    Writer w;
+    ByteWriter w;
     w.U8(0).U8(1).U8(1).U16(0).U16(entries).U8(24);
     w.U16(0).U16(0).U16(kWidth).U16(kHeight).U8(8).U8(0x20);
     for (uint32_t i = 0; i < entries; ++i) w.U8(i == 0 ? 0xFF : 0).U8(i == 0 ? 0 : 0xFF).U8(0);  // blue, green
-    w.bytes.insert(w.bytes.end(), kIndices.begin(), kIndices.end());
-    return w.bytes;
+    w.Bytes(kIndices);
+    return w.Take();
 }
 
 // A P8 DDS whose palette is cut after `paletteBytes` of its 1024 bytes.
 std::vector<uint8_t> DdsWithPaletteBytes(uint32_t paletteBytes)
 {
-    Writer w;
+    ByteWriter w;
     w.U8('D').U8('D').U8('S').U8(' ');
     w.U32(124).U32(0x100F).U32(kHeight).U32(kWidth).U32(kWidth).U32(0).U32(1);
     w.Fill(44, 0);
     w.U32(32).U32(0x20).U32(0).U32(8).U32(0).U32(0).U32(0).U32(0);
     w.U32(0x1000).U32(0).U32(0).U32(0).U32(0);
     for (uint32_t i = 0; i < paletteBytes; ++i) w.U8(i % 4 == 3 ? 255 : i);
-    if (paletteBytes == 1024) w.bytes.insert(w.bytes.end(), kIndices.begin(), kIndices.end());
-    return w.bytes;
+    if (paletteBytes == 1024) w.Bytes(kIndices);
+    return w.Take();
 }
 
 using HostileInputTest = TextureDeviceTest;
@@ -90,13 +75,13 @@ TEST_F(HostileInputTest, PalettesShorterThan256EntriesReadTheRestAsOpaqueWhite)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << ", " << c.entries << " entries");
         for (const bool keepPalette : {false, true}) {
-            IDirect3DTexture9* texture = nullptr;
+            ComHolder<IDirect3DTexture9> texture;
             PALETTEENTRY palette[256];
             const D3DFORMAT format = keepPalette ? D3DFMT_P8 : D3DFMT_A8R8G8B8;
             ASSERT_EQ(CreateTextureFromImageMemory(m_device, c.file.data(), static_cast<uint32_t>(c.file.size()),
                                                    DEFAULT_EXACT, DEFAULT_EXACT, 1, 0, format, D3DPOOL_MANAGED,
                                                    FilterNone, FilterNone, 0, nullptr, keepPalette ? palette : nullptr,
-                                                   &texture),
+                                                   texture.Receive()),
                       S_OK);
             if (keepPalette) {
                 EXPECT_EQ(palette[0].peBlue, 255);
@@ -107,13 +92,12 @@ TEST_F(HostileInputTest, PalettesShorterThan256EntriesReadTheRestAsOpaqueWhite)
                         << "entry " << i;
                 }
             } else {
-                const std::vector<uint32_t> texels = ReadLevel32(texture, 0);
+                const std::vector<uint32_t> texels = ReadLevel32(texture.Get(), 0);
                 ASSERT_EQ(texels.size(), kIndices.size());
                 EXPECT_EQ(texels[0], 0xFF0000FFu);
                 EXPECT_EQ(texels[3], 0xFFFFFFFFu) << "index 200";
                 EXPECT_EQ(texels[4], 0xFFFFFFFFu) << "index 255";
             }
-            texture->Release();
         }
     }
 }
@@ -122,17 +106,17 @@ TEST_F(HostileInputTest, DdsPaletteCutShortIsRefused)
 {
     for (uint32_t bytes : {0u, 4u, 1020u, 1023u}) {
         const std::vector<uint8_t> file = DdsWithPaletteBytes(bytes);
-        IDirect3DTexture9* texture = nullptr;
-        EXPECT_TRUE(
-            FAILED(CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), &texture)))
+        ComHolder<IDirect3DTexture9> texture;
+        EXPECT_TRUE(FAILED(
+            CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()), texture.Receive())))
             << bytes;
-        EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(texture.Get(), nullptr);
     }
     const std::vector<uint8_t> whole = DdsWithPaletteBytes(1024);
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(CreateTextureFromImageMemory(m_device, whole.data(), static_cast<uint32_t>(whole.size()), &texture),
-              S_OK);
-    texture->Release();
+    ComHolder<IDirect3DTexture9> texture;
+    ASSERT_EQ(
+        CreateTextureFromImageMemory(m_device, whole.data(), static_cast<uint32_t>(whole.size()), texture.Receive()),
+        S_OK);
 }
 
 // Sizes near 2^16 and 2^32 against adapters whose limits are as large: no
@@ -201,12 +185,12 @@ TEST_F(HostileInputTest, CreateTextureWithHugeRequestedSizes)
     for (uint32_t width : sizes) {
         for (uint32_t levels : {0u, 1u, 0xFFFFFFF0u}) {
             SCOPED_TRACE(::testing::Message() << "width " << width << " levels " << levels);
-            IDirect3DTexture9* texture = nullptr;
+            ComHolder<IDirect3DTexture9> texture;
             const HRESULT hr = CreateTextureFromImageMemory(
                 m_device, file.data(), static_cast<uint32_t>(file.size()), width, 0xFFFFFFF0u, levels, 0,
-                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterPoint, FilterBox, 0, nullptr, nullptr, &texture);
+                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, FilterPoint, FilterBox, 0, nullptr, nullptr, texture.Receive());
             if (FAILED(hr)) {
-                EXPECT_EQ(texture, nullptr);
+                EXPECT_EQ(texture.Get(), nullptr);
                 continue;
             }
             ASSERT_EQ(hr, S_OK);
@@ -215,7 +199,6 @@ TEST_F(HostileInputTest, CreateTextureWithHugeRequestedSizes)
             EXPECT_GE(desc.Width, 1u);
             EXPECT_LE(desc.Width, 256u);
             EXPECT_LE(desc.Height, 256u);
-            texture->Release();
         }
     }
 }
@@ -236,16 +219,16 @@ TEST_F(HostileInputTest, ScratchTexturesOfHugeRequestedSizes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
-        IDirect3DTexture9* texture = nullptr;
+        ComHolder<IDirect3DTexture9> texture;
         const HRESULT hr = CreateTextureFromImageMemory(m_device, file.data(), static_cast<uint32_t>(file.size()),
                                                         c.width, c.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                        FilterPoint, FilterBox, 0, nullptr, nullptr, &texture);
+                                                        FilterPoint, FilterBox, 0, nullptr, nullptr, texture.Receive());
         if (c.fits) {
             ASSERT_EQ(hr, S_OK);
-            texture->Release();
+            texture.Reset();
         } else {
             EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
-            EXPECT_EQ(texture, nullptr);
+            EXPECT_EQ(texture.Get(), nullptr);
         }
     }
 }

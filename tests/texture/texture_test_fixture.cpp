@@ -1,30 +1,11 @@
 #include "texture_test_fixture.h"
 
+#include "byte_writer.h"
+
 namespace {
 
-class Bytes {
-public:
-    Bytes& U8(uint32_t v)
-    {
-        m_data.push_back(static_cast<uint8_t>(v));
-        return *this;
-    }
-    Bytes& U16(uint32_t v) { return U8(v).U8(v >> 8); }
-    Bytes& U32(uint32_t v) { return U16(v).U16(v >> 16); }
-    Bytes& Fill(size_t count, uint8_t v)
-    {
-        m_data.insert(m_data.end(), count, v);
-        return *this;
-    }
-    size_t Size() const { return m_data.size(); }
-    std::vector<uint8_t> Take() { return std::move(m_data); }
-
-private:
-    std::vector<uint8_t> m_data;
-};
-
 // File header and BITMAPINFOHEADER of a bottom-up bitmap.
-void BmpHeaders(Bytes& out, uint32_t width, uint32_t height, uint32_t bitCount, uint32_t paletteBytes,
+void BmpHeaders(ByteWriter& out, uint32_t width, uint32_t height, uint32_t bitCount, uint32_t paletteBytes,
                 uint32_t pixelBytes)
 {
     const uint32_t offset = 14 + 40 + paletteBytes;
@@ -37,7 +18,7 @@ void BmpHeaders(Bytes& out, uint32_t width, uint32_t height, uint32_t bitCount, 
 
 std::vector<uint8_t> MakeDds32(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels, uint32_t levels)
 {
-    Bytes out;
+    ByteWriter out;
     out.U8('D').U8('D').U8('S').U8(' ');
     out.U32(124).U32(levels > 1 ? 0x2100Fu : 0x100Fu).U32(height).U32(width).U32(width * 4).U32(0).U32(levels);
     out.Fill(44, 0);
@@ -51,7 +32,7 @@ std::vector<uint8_t> MakeBmp8(uint32_t width, uint32_t height, const std::vector
                               const std::vector<uint8_t>& indices)
 {
     const uint32_t stride = (width + 3) & ~3u;
-    Bytes out;
+    ByteWriter out;
     BmpHeaders(out, width, height, 8, 1024, stride * height);
     for (uint32_t i = 0; i < 256; ++i) out.U32(i < palette.size() ? palette[i] : 0);
     for (uint32_t y = height; y-- > 0;) {
@@ -64,7 +45,7 @@ std::vector<uint8_t> MakeBmp8(uint32_t width, uint32_t height, const std::vector
 std::vector<uint8_t> MakeBmp24(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels)
 {
     const uint32_t stride = (width * 3 + 3) & ~3u;
-    Bytes out;
+    ByteWriter out;
     BmpHeaders(out, width, height, 24, 0, stride * height);
     for (uint32_t y = height; y-- > 0;) {
         for (uint32_t x = 0; x < width; ++x) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "com/com_holder.h"
 #include "device_test_fixture.h"
 
 using TextureDeviceTest = DeviceTest;

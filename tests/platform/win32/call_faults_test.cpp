@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
         StandInUnregisterModule("faulted.dll");
     }
 
-    TempDir m_dir;
+    TempFolder m_dir;
     std::string m_path;
 };
 

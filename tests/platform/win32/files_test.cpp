@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ HANDLE OpenForReading(const std::string& path)
 
 TEST(FilesTest, ReadsAWholeFile)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("texture.bmp");
     std::string content(70000, '\0');
     for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
@@ -44,7 +44,7 @@ TEST(FilesTest, ReadsAWholeFile)
 
 TEST(FilesTest, OpenFailures)
 {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         const char* name;
         std::string path;
@@ -64,7 +64,7 @@ TEST(FilesTest, OpenFailures)
 
 TEST(FilesTest, WriteCreateDispositionsAndReadBack)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("out.bin");
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -89,7 +89,7 @@ TEST(FilesTest, WriteCreateDispositionsAndReadBack)
 
 TEST(FilesTest, BadHandles)
 {
-    TempDir dir;
+    TempFolder dir;
     WriteText(dir.File("a"), "abc");
     HANDLE file = OpenForReading(dir.File("a"));
     ASSERT_NE(file, INVALID_HANDLE_VALUE);

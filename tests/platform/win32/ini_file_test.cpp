@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ protected:
         return std::string(buffer.data(), length);
     }
 
-    TempDir m_dir;
+    TempFolder m_dir;
     std::string m_path;
 };
 

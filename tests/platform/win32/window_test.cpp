@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(WindowTest, CreateDestroyAndCount)
 
 TEST(WindowTest, SavesPngThatReadsBack)
 {
-    TempDir dir;
+    TempFolder dir;
     HWND window = StandInCreateWindow(5, 2);
     StandInWindowPixels pixels = StandInGetWindowPixels(window);
     ASSERT_NE(pixels.pixels, nullptr);
@@ -64,7 +64,7 @@ TEST(WindowTest, SavesPngThatReadsBack)
 
 TEST(WindowTest, SaveFailsCleanly)
 {
-    TempDir dir;
+    TempFolder dir;
     HWND window = StandInCreateWindow(2, 2);
     EXPECT_FALSE(StandInSaveWindowPng(window, dir.File("no/dir/x.png").c_str()));
     EXPECT_FALSE(StandInSaveWindowPng(window, nullptr));

@@ -84,9 +84,9 @@ TEST(ReadBmp, BottomUp24BitIsCopiedTopRowFirst)
     EXPECT_EQ(image.height, 2u);
     EXPECT_EQ(image.rowPitch, 12u);
     EXPECT_EQ(image.ownsPixels, 1u);
-    EXPECT_EQ(PixelU8(image.pixels, 0), 11);  // top row = second stored row
-    EXPECT_EQ(PixelU8(image.pixels, 12), 1);  // bottom row = first stored row
-    EXPECT_EQ(PixelU8(image.pixels, 20), 9);
+    EXPECT_EQ(LoadU8(image.pixels, 0), 11);  // top row = second stored row
+    EXPECT_EQ(LoadU8(image.pixels, 12), 1);  // bottom row = first stored row
+    EXPECT_EQ(LoadU8(image.pixels, 20), 9);
 
     // One byte short of the unpadded last row: rejected.
     file.pop_back();
@@ -201,11 +201,11 @@ TEST(ReadBmp, MaskDecoderScalesEachChannel)
     ASSERT_EQ(Read(image, imageFile), S_OK);
     ASSERT_EQ(image.format, uint32_t{D3DFMT_A32B32G32R32F});
     EXPECT_EQ(image.rowPitch, 32u);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 0), 1.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 8), 0.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 12), 1.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 16 + 8), 16.0f / 31.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 16 + 12), 0.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 0), 1.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 8), 0.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 12), 1.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 16 + 8), 16.0f / 31.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 16 + 12), 0.0f);
 }
 
 TEST(ReadBmp, MaskDecoderWithoutColorMasksGivesBlack)
@@ -219,8 +219,8 @@ TEST(ReadBmp, MaskDecoderWithoutColorMasksGivesBlack)
     DecodedImage image;
     std::vector<uint8_t> imageFile = MakeBmp(s);
     ASSERT_EQ(Read(image, imageFile), S_OK);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 0), 0.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 12), 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 0), 0.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 12), 128.0f / 255.0f);
 }
 
 TEST(ReadBmp, ShiftedLayoutNeverReadsPastTheFile)
@@ -241,7 +241,7 @@ TEST(ReadBmp, ShiftedLayoutNeverReadsPastTheFile)
     ASSERT_EQ(Read(image, file), S_OK);
     EXPECT_EQ(image.format, uint32_t{D3DFMT_X8R8G8B8});
     EXPECT_EQ(image.ownsPixels, 1u);
-    EXPECT_EQ(PixelU32(image.pixels, 0), 0x00302010u);
+    EXPECT_EQ(LoadLe32(image.pixels, 0), 0x00302010u);
 }
 
 TEST(ReadBmp, PaletteFillsMissingEntriesWithOpaqueWhite)
@@ -258,8 +258,8 @@ TEST(ReadBmp, PaletteFillsMissingEntriesWithOpaqueWhite)
     ASSERT_NE(image.palette, nullptr);
     EXPECT_EQ(image.ownsPalette, 1u);
     EXPECT_EQ(image.rowPitch, 4u);
-    EXPECT_EQ(PixelU8(image.pixels, 0), 1);
-    EXPECT_EQ(PixelU8(image.pixels, 1), 15);
+    EXPECT_EQ(LoadU8(image.pixels, 0), 1);
+    EXPECT_EQ(LoadU8(image.pixels, 1), 15);
     EXPECT_EQ(image.palette[15].peRed, 45);
     EXPECT_EQ(image.palette[15].peGreen, 30);
     EXPECT_EQ(image.palette[15].peBlue, 15);
@@ -282,7 +282,7 @@ TEST(ReadBmp, OneBitIndicesWidenMostSignificantFirst)
     ASSERT_EQ(Read(image, imageFile), S_OK);
     const uint8_t want[10] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
     for (int x = 0; x < 10; ++x) {
-        EXPECT_EQ(PixelU8(image.pixels, x), want[x]) << "x " << x;
+        EXPECT_EQ(LoadU8(image.pixels, x), want[x]) << "x " << x;
     }
     EXPECT_EQ(image.rowPitch, 12u);
 }
@@ -299,7 +299,7 @@ TEST(ReadBmp, CoreHeaderUsesThreeByteEntries)
     std::vector<uint8_t> imageFile = MakeBmp(s);
     ASSERT_EQ(Read(image, imageFile), S_OK);
     EXPECT_EQ(image.format, uint32_t{D3DFMT_P8});
-    EXPECT_EQ(PixelU8(image.pixels, 0), 7);
+    EXPECT_EQ(LoadU8(image.pixels, 0), 7);
     EXPECT_EQ(image.palette[7].peRed, 21);
     EXPECT_EQ(image.palette[255].peBlue, 255);
 }
@@ -314,7 +314,7 @@ TEST(ReadBmp, OversizedColorTableKeepsThePixelOffset)
     DecodedImage image;
     std::vector<uint8_t> imageFile = MakeBmp(s);
     ASSERT_EQ(Read(image, imageFile), S_OK);
-    EXPECT_EQ(PixelU8(image.pixels, 0), 9);
+    EXPECT_EQ(LoadU8(image.pixels, 0), 9);
     EXPECT_EQ(image.palette[255].peBlue, 255);
 }
 
@@ -350,7 +350,7 @@ TEST_P(BmpRle, Decodes)
     ASSERT_EQ(hr, S_OK);
     ASSERT_EQ(image.rowPitch * image.height, c.want.size());
     for (size_t i = 0; i < c.want.size(); ++i) {
-        EXPECT_EQ(PixelU8(image.pixels, i), c.want[i]) << "byte " << i;
+        EXPECT_EQ(LoadU8(image.pixels, i), c.want[i]) << "byte " << i;
     }
 }
 

@@ -16,7 +16,7 @@
 #include "imagefile/decoded_image.h"
 #include "blank_png.h"
 #include "byte_writer.h"
-#include "jpeg_codec.h"
+#include "jpeg_encoder.h"
 
 namespace {
 
@@ -363,7 +363,7 @@ TEST(DecodeBudget, BlankPngBuilderMakesValidFiles)
     ASSERT_EQ(image.ReadFile(png.data(), static_cast<uint32_t>(png.size()), nullptr), S_OK);
     EXPECT_EQ(image.width, 33u);
     EXPECT_EQ(image.height, 17u);
-    EXPECT_EQ(PixelU32(image.pixels, 16 * image.rowPitch + 4 * 32), 0xFF000000u);
+    EXPECT_EQ(LoadLe32(image.pixels, 16 * image.rowPitch + 4 * 32), 0xFF000000u);
 }
 
 TEST(DecodeBudget, LimitsAreInclusive)

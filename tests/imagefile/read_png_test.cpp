@@ -94,9 +94,9 @@ TEST(ReadPng, OneBitGreyWidensToL8)
     ASSERT_EQ(ReadPng(image, EncodePng(s), &info), S_OK);
     EXPECT_EQ(info.ImageFileFormat, ImageFileFormat::Png);
     EXPECT_EQ(image.format, uint32_t{D3DFMT_L8});
-    EXPECT_EQ(PixelU8(image.pixels, 0), 255);
-    EXPECT_EQ(PixelU8(image.pixels, 1), 0);
-    EXPECT_EQ(PixelU8(image.pixels, 2), 255);
+    EXPECT_EQ(LoadU8(image.pixels, 0), 255);
+    EXPECT_EQ(LoadU8(image.pixels, 1), 0);
+    EXPECT_EQ(LoadU8(image.pixels, 2), 255);
 }
 
 TEST(ReadPng, RgbGetsAFillerAndTrnsGivesAlpha)
@@ -107,8 +107,8 @@ TEST(ReadPng, RgbGetsAFillerAndTrnsGivesAlpha)
     ASSERT_EQ(ReadPng(image, EncodePng(s)), S_OK);
     EXPECT_EQ(image.format, uint32_t{D3DFMT_X8R8G8B8});
     EXPECT_EQ(image.rowPitch, 8u);
-    EXPECT_EQ(PixelU32(image.pixels, 0), 0xFF0A141Eu);
-    EXPECT_EQ(PixelU32(image.pixels, 4), 0xFF28323Cu);
+    EXPECT_EQ(LoadLe32(image.pixels, 0), 0xFF0A141Eu);
+    EXPECT_EQ(LoadLe32(image.pixels, 4), 0xFF28323Cu);
 
     s.greyKey = true;
     s.key.red = 40;
@@ -117,8 +117,8 @@ TEST(ReadPng, RgbGetsAFillerAndTrnsGivesAlpha)
     DecodedImage keyed;
     ASSERT_EQ(ReadPng(keyed, EncodePng(s)), S_OK);
     EXPECT_EQ(keyed.format, uint32_t{D3DFMT_A8R8G8B8});
-    EXPECT_EQ(PixelU32(keyed.pixels, 0), 0xFF0A141Eu);
-    EXPECT_EQ(PixelU32(keyed.pixels, 4), 0x0028323Cu);
+    EXPECT_EQ(LoadLe32(keyed.pixels, 0), 0xFF0A141Eu);
+    EXPECT_EQ(LoadLe32(keyed.pixels, 4), 0x0028323Cu);
 }
 
 struct DeepCase {
@@ -153,7 +153,7 @@ TEST_P(PngSixteenBit, SamplesAreLittleEndianInFormatOrder)
     EXPECT_EQ(static_cast<uint32_t>(info.Format), c.reported);
     ASSERT_EQ(image.rowPitch, 2 * c.want.size());
     for (size_t i = 0; i < c.want.size(); ++i) {
-        EXPECT_EQ(PixelU16(image.pixels, 2 * i), c.want[i]) << "word " << i;
+        EXPECT_EQ(LoadLe16(image.pixels, 2 * i), c.want[i]) << "word " << i;
     }
 }
 
@@ -205,7 +205,7 @@ TEST(ReadPng, PaletteTakesTrnsAlphasAndWhiteBeyondPlte)
     ASSERT_EQ(ReadPng(image, EncodePng(s)), S_OK);
     ASSERT_EQ(image.format, uint32_t{D3DFMT_P8});
     EXPECT_EQ(image.ownsPalette, 1u);
-    EXPECT_EQ(PixelU8(image.pixels, 3), 4);
+    EXPECT_EQ(LoadU8(image.pixels, 3), 4);
     EXPECT_EQ(image.palette[0].peFlags, 0);
     EXPECT_EQ(image.palette[1].peFlags, 100);
     EXPECT_EQ(image.palette[2].peFlags, 200);
@@ -258,9 +258,9 @@ TEST(ReadPng, GreyGammaIsCorrectedByLibpng)
     s.gamma = 1.0;
     DecodedImage image;
     ASSERT_EQ(ReadPng(image, EncodePng(s)), S_OK);
-    EXPECT_EQ(PixelU8(image.pixels, 0), 0);
-    EXPECT_NEAR(PixelU8(image.pixels, 1), 255.0 * std::pow(64 / 255.0, 1 / 2.2), 1.0);
-    EXPECT_EQ(PixelU8(image.pixels, 2), 255);
+    EXPECT_EQ(LoadU8(image.pixels, 0), 0);
+    EXPECT_NEAR(LoadU8(image.pixels, 1), 255.0 * std::pow(64 / 255.0, 1 / 2.2), 1.0);
+    EXPECT_EQ(LoadU8(image.pixels, 2), 255);
 }
 
 TEST(ReadPng, InterlacedMatchesProgressive)

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -21,7 +20,9 @@
 #include "pixel/little_endian.h"
 #include "pixel/pixel_format.h"
 #include "byte_writer.h"
+#include "corpus.h"
 #include "rgba8.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ TEST(BmpMasksAfterInfoHeader, ThreeMasksChooseTheFormat)
     ImageInfo info{};
     ASSERT_EQ(Read(&image, MaskBmp(3, 16, {0xF800, 0x7E0, 0x1F}, 0, {0xF800, 0x001F}), &info), S_OK);
     EXPECT_EQ(info.Format, D3DFMT_R5G6B5);
-    EXPECT_EQ(PixelU16(image.pixels, 0), 0xF800u);
-    EXPECT_EQ(PixelU16(image.pixels, 2), 0x001Fu);
+    EXPECT_EQ(LoadLe16(image.pixels, 0), 0xF800u);
+    EXPECT_EQ(LoadLe16(image.pixels, 2), 0x001Fu);
 }
 
 TEST(BmpMasksAfterInfoHeader, ColorTableFollowsTheMasks)
@@ -73,8 +74,8 @@ TEST(BmpMasksAfterInfoHeader, ColorTableFollowsTheMasks)
     ImageInfo info{};
     ASSERT_EQ(Read(&image, MaskBmp(3, 32, {0xFF0000, 0xFF00, 0xFF}, 3, {0x123456, 0xABCDEF}), &info), S_OK);
     EXPECT_EQ(info.Format, D3DFMT_X8R8G8B8);
-    EXPECT_EQ(PixelU32(image.pixels, 0) & 0xFFFFFF, 0x123456u);
-    EXPECT_EQ(PixelU32(image.pixels, 4) & 0xFFFFFF, 0xABCDEFu);
+    EXPECT_EQ(LoadLe32(image.pixels, 0) & 0xFFFFFF, 0x123456u);
+    EXPECT_EQ(LoadLe32(image.pixels, 4) & 0xFFFFFF, 0xABCDEFu);
 }
 
 TEST(BmpMasksAfterInfoHeader, AlphaBitFieldsReadFourMasks)
@@ -84,15 +85,15 @@ TEST(BmpMasksAfterInfoHeader, AlphaBitFieldsReadFourMasks)
     ASSERT_EQ(Read(&image, MaskBmp(6, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0, {0x80123456, 0x00ABCDEF}), &info),
               S_OK);
     EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
-    EXPECT_EQ(PixelU32(image.pixels, 0), 0x80123456u);
+    EXPECT_EQ(LoadLe32(image.pixels, 0), 0x80123456u);
     // Masks in an unusual order go through the mask decoder.
     DecodedImage odd;
     ASSERT_EQ(Read(&odd, MaskBmp(6, 32, {0xFF000000, 0xFF00, 0xFF, 0xFF0000}, 0, {0x33000000, 0x00FF0000}), &info),
               S_OK);
     EXPECT_EQ(info.Format, D3DFMT_A32B32G32R32F);
-    EXPECT_FLOAT_EQ(PixelF32(odd.pixels, 0), 0x33 / 255.0f);
-    EXPECT_FLOAT_EQ(PixelF32(odd.pixels, 12), 0.0f);
-    EXPECT_FLOAT_EQ(PixelF32(odd.pixels, 16 + 12), 1.0f);
+    EXPECT_FLOAT_EQ(LoadF32(odd.pixels, 0), 0x33 / 255.0f);
+    EXPECT_FLOAT_EQ(LoadF32(odd.pixels, 12), 0.0f);
+    EXPECT_FLOAT_EQ(LoadF32(odd.pixels, 16 + 12), 1.0f);
 }
 
 TEST(BmpMasksAfterInfoHeader, Refusals)
@@ -135,7 +136,7 @@ TEST(BmpMasksAfterInfoHeader, BareDibFromTheClipboard)
     ASSERT_EQ(Read(&image, dib, &info), S_OK);
     EXPECT_EQ(info.ImageFileFormat, ImageFileFormat::Dib);
     EXPECT_EQ(info.Format, D3DFMT_X8R8G8B8);  // the fourth byte is not alpha
-    EXPECT_EQ(PixelU32(image.pixels, 0) & 0xFFFFFF, 0x010203u);
+    EXPECT_EQ(LoadLe32(image.pixels, 0) & 0xFFFFFF, 0x010203u);
 }
 
 // ---------------------------------------------------------- BMP pixel offset
@@ -177,8 +178,8 @@ TEST(BmpPixelOffset, HonouredOnlyAtOrAfterTheTableWithRoomForThePixels)
         DecodedImage image;
         ReadReport report;
         ASSERT_EQ(Read(&image, c.bytes, nullptr, &report), S_OK) << c.name << ": " << report.reason;
-        EXPECT_EQ(PixelU8(image.pixels, 0), c.first) << c.name;
-        EXPECT_EQ(PixelU8(image.pixels, 1), c.second) << c.name;
+        EXPECT_EQ(LoadU8(image.pixels, 0), c.first) << c.name;
+        EXPECT_EQ(LoadU8(image.pixels, 1), c.second) << c.name;
         // The header-only read needs no pixel offset and agrees.
         ImageInfo info{};
         EXPECT_EQ(ReadImageInfo(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &info), S_OK) << c.name;
@@ -272,20 +273,10 @@ TEST(DxgiFormats, TableRowsAreDistinctKnownFormatsAndAllDecode)
 
 // --------------------------------------------------------------- the corpus
 
-std::string CorpusPath(const std::string& relative)
-{
-    return std::string(MORVELAN_CORPUS_DIR) + "/" + relative;
-}
-
 Bytes LoadCorpusFile(const std::string& relative)
 {
     std::ifstream in(CorpusPath(relative), std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool HaveCorpus()
-{
-    return std::filesystem::is_directory(MORVELAN_CORPUS_DIR);
 }
 
 // The DX10 files of this corpus and their legacy twins hold the same levels:
@@ -293,7 +284,7 @@ bool HaveCorpus()
 TEST(CorpusDx10, DecodesLikeItsLegacyTwin)
 {
     if (!HaveCorpus()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << CorpusMissing();
     }
     const std::pair<const char*, const char*> twins[] = {
         {"dds/image-dds-nvtt/8.8.8.8 BGRA DX10.dds", "dds/image-dds-nvtt/8.8.8.8 BGRA.dds"},
@@ -330,18 +321,6 @@ TEST(CorpusDx10, DecodesLikeItsLegacyTwin)
     }
 }
 
-// The Python interpreter with Pillow, or null when there is none.
-const char* PillowPython()
-{
-    for (const char* python : {"/usr/bin/python3", "python3"}) {
-        std::string command = std::string(python) + " -c 'import PIL' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) {
-            return python;
-        }
-    }
-    return nullptr;
-}
-
 struct PillowFile {
     const char* file;
     bool bareDib;
@@ -349,13 +328,13 @@ struct PillowFile {
 
 // Decodes corpus files with Pillow, in one Python process, into RGBA bytes;
 // false when Pillow fails on any of them.
-bool DecodeWithPillow(const char* python, const std::vector<PillowFile>& files, std::vector<Bytes>* rgba)
+bool DecodeWithPillow(const std::vector<PillowFile>& files, std::vector<Bytes>* rgba)
 {
-    char folder[] = "/tmp/mvpillowXXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    TempFolder folder("mvpillow");
+    if (folder.Path().empty()) {
         return false;
     }
-    std::string script = std::string(folder) + "/decode.py";
+    std::string script = folder.File("decode.py");
     {
         std::ofstream out(script);
         out << "import sys\n"
@@ -366,30 +345,29 @@ bool DecodeWithPillow(const char* python, const std::vector<PillowFile>& files, 
                "    im = BmpImagePlugin.DibImageFile(path) if dib else Image.open(path)\n"
                "    open(out, 'wb').write(im.convert('RGBA').tobytes())\n";
     }
-    std::string command = std::string(python) + " " + script;
+    std::string command = std::string(MORVELAN_TEST_PYTHON) + " " + script;
     for (size_t i = 0; i < files.size(); ++i) {
-        command += " '" + CorpusPath(files[i].file) + "' " + folder + "/" + std::to_string(i) + ".rgba" +
+        command += " '" + CorpusPath(files[i].file) + "' " + folder.File(std::to_string(i) + ".rgba") +
                    (files[i].bareDib ? " 1" : " 0");
     }
     command += " 2>/dev/null";
     bool ok = std::system(command.c_str()) == 0;
     rgba->clear();
     for (size_t i = 0; ok && i < files.size(); ++i) {
-        std::ifstream in(std::string(folder) + "/" + std::to_string(i) + ".rgba", std::ios::binary);
+        std::ifstream in(folder.File(std::to_string(i) + ".rgba"), std::ios::binary);
         rgba->emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::filesystem::remove_all(folder);
     return ok;
 }
 
 TEST(CorpusExtensions, MatchPillow)
 {
     if (!HaveCorpus()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << CorpusMissing();
     }
-    const char* python = PillowPython();
-    if (python == nullptr) {
-        GTEST_SKIP() << "Pillow is not installed (Debian python3-pil)";
+    // The build looked for a Python that imports PIL (MORVELAN_TEST_PYTHON).
+    if (std::string(MORVELAN_TEST_PYTHON).empty()) {
+        GTEST_SKIP() << "no Python with Pillow was found at configure time (Debian python3-pil)";
     }
     const std::vector<PillowFile> files = {
         {"bmp/bmpsuite/g/rgb16-565.bmp", false},
@@ -404,7 +382,7 @@ TEST(CorpusExtensions, MatchPillow)
         {"dds/pillow/argb-32bpp_MipMaps-1.dds", false},
     };
     std::vector<Bytes> decoded;
-    ASSERT_TRUE(DecodeWithPillow(python, files, &decoded));
+    ASSERT_TRUE(DecodeWithPillow(files, &decoded));
     for (size_t i = 0; i < files.size(); ++i) {
         const PillowFile& f = files[i];
         Bytes bytes = LoadCorpusFile(f.file);
@@ -434,7 +412,7 @@ TEST(CorpusExtensions, MatchPillow)
 TEST(CorpusExtensions, OddMasksMatchTheTrueColorPicture)
 {
     if (!HaveCorpus()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << CorpusMissing();
     }
     DecodedImage referenceImage;
     ASSERT_EQ(Read(&referenceImage, LoadCorpusFile("bmp/bmpsuite/g/rgb24.bmp")), S_OK);
@@ -474,7 +452,7 @@ TEST(CorpusExtensions, OddMasksMatchTheTrueColorPicture)
 TEST(CorpusExtensions, AlphaBitFieldsMatchTheAlphaPicture)
 {
     if (!HaveCorpus()) {
-        GTEST_SKIP();
+        GTEST_SKIP() << CorpusMissing();
     }
     DecodedImage abf;
     DecodedImage plain;

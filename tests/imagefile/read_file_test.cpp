@@ -5,11 +5,11 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "imagefile/decoded_image.h"
 #include "byte_writer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -116,40 +116,29 @@ namespace {
 
 // Sets LC_NUMERIC to a locale whose decimal separator is a comma: an installed
 // one, or one compiled into a temporary folder with localedef (a few seconds).
-bool SetCommaNumericLocale(std::string* generatedFolder)
+bool SetCommaNumericLocale(TempFolder* generated)
 {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
         if (std::setlocale(LC_NUMERIC, name) != nullptr) {
             return true;
         }
     }
-    char folder[] = "/tmp/mvlocaleXXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    if (generated->Path().empty()) {
         return false;
     }
-    std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+    std::string command = "localedef -i de_DE -f UTF-8 " + generated->File("de_DE.UTF-8") + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         return false;
     }
-    *generatedFolder = folder;
-    setenv("LOCPATH", folder, 1);
+    setenv("LOCPATH", generated->Path().c_str(), 1);
     return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 }
 
 TEST(ReadFile, DecimalPointParsesUnderACommaLocaleWhichIsRestored)
 {
     std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string generated;
+    TempFolder generated("mvlocale");
     bool haveCommaLocale = SetCommaNumericLocale(&generated);
-    struct RemoveFolder {
-        const std::string& path;
-        ~RemoveFolder()
-        {
-            if (!path.empty()) {
-                std::filesystem::remove_all(path);
-            }
-        }
-    } cleanup{generated};
     if (!haveCommaLocale) {
         std::setlocale(LC_NUMERIC, previous.c_str());
         GTEST_SKIP() << "no locale with a decimal comma is available";
@@ -169,7 +158,7 @@ TEST(ReadFile, DecimalPointParsesUnderACommaLocaleWhichIsRestored)
     unsetenv("LOCPATH");
     ASSERT_EQ(hr, S_OK);
     // 0.5 read as 0 (a comma locale stops at the point) would give infinity.
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 0), 128.5f / 128.0f / 0.5f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 0), 128.5f / 128.0f / 0.5f);
     EXPECT_EQ(pfmHr, S_OK);
     EXPECT_EQ(after, before);
     EXPECT_EQ(separatorAfter, ",");

@@ -50,8 +50,8 @@ TEST(ReadPpm, RawSamplesScaleByTheMaximum)
         EXPECT_EQ(info.ImageFileFormat, ImageFileFormat::Ppm) << c.name;
         EXPECT_EQ(image.format, uint32_t{D3DFMT_X8R8G8B8}) << c.name;
         EXPECT_EQ(image.rowPitch, 8u) << c.name;
-        EXPECT_EQ(PixelU32(image.pixels, 0), c.want[0]) << c.name;
-        EXPECT_EQ(PixelU32(image.pixels, 4), c.want[1]) << c.name;
+        EXPECT_EQ(LoadLe32(image.pixels, 0), c.want[0]) << c.name;
+        EXPECT_EQ(LoadLe32(image.pixels, 4), c.want[1]) << c.name;
     }
 }
 
@@ -100,11 +100,11 @@ TEST(ReadPfm, RowsAreStoredBottomUpInEitherByteOrder)
         EXPECT_EQ(image.format, uint32_t{D3DFMT_A32B32G32R32F});
         EXPECT_EQ(image.rowPitch, 64u);
         // Stored row 0 (floats 0..11) is the bottom row.
-        EXPECT_FLOAT_EQ(PixelF32(image.pixels, 64 + 0), 0.0f);
-        EXPECT_FLOAT_EQ(PixelF32(image.pixels, 64 + 4), 1.0f);
-        EXPECT_FLOAT_EQ(PixelF32(image.pixels, 64 + 12), 1.0f);
-        EXPECT_FLOAT_EQ(PixelF32(image.pixels, 0), 12.0f);
-        EXPECT_FLOAT_EQ(PixelF32(image.pixels, 48 + 8), 23.0f);
+        EXPECT_FLOAT_EQ(LoadF32(image.pixels, 64 + 0), 0.0f);
+        EXPECT_FLOAT_EQ(LoadF32(image.pixels, 64 + 4), 1.0f);
+        EXPECT_FLOAT_EQ(LoadF32(image.pixels, 64 + 12), 1.0f);
+        EXPECT_FLOAT_EQ(LoadF32(image.pixels, 0), 12.0f);
+        EXPECT_FLOAT_EQ(LoadF32(image.pixels, 48 + 8), 23.0f);
     }
 }
 
@@ -113,10 +113,10 @@ TEST(ReadPfm, GreyFillsAllThreeChannels)
     std::vector<uint8_t> file = MakePfm("Pf\n2 1\n-2.5\n", 2, false);
     DecodedImage image;
     ASSERT_EQ(Read(image, file), S_OK);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 16), 1.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 20), 1.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 24), 1.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 28), 1.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 16), 1.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 20), 1.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 24), 1.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 28), 1.0f);
 }
 
 TEST(ReadPfm, Rejects)
@@ -151,7 +151,7 @@ const std::string kRgbeHeader = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n";
 
 float Red(const DecodedImage& image, uint32_t x, uint32_t y)
 {
-    return PixelF32(image.pixels, y * image.rowPitch + 16 * x);
+    return LoadF32(image.pixels, y * image.rowPitch + 16 * x);
 }
 
 TEST(ReadHdr, FlatPixelsAndExposure)
@@ -163,8 +163,8 @@ TEST(ReadHdr, FlatPixelsAndExposure)
     EXPECT_EQ(info.ImageFileFormat, ImageFileFormat::Hdr);
     EXPECT_EQ(image.format, uint32_t{D3DFMT_A32B32G32R32F});
     EXPECT_FLOAT_EQ(Red(image, 0, 0), 128.5f / 128.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 4), 64.5f / 128.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 12), 1.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 4), 64.5f / 128.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 12), 1.0f);
     // An exponent byte of 0 is not an exact zero.
     EXPECT_FLOAT_EQ(Red(image, 1, 0), std::ldexp(0.5f, -136));
 
@@ -198,7 +198,7 @@ TEST(ReadHdr, NewStyleRunLength)
     DecodedImage image;
     ASSERT_EQ(Read(image, MakeHdr(kRgbeHeader, "-Y 1 +X 8", data)), S_OK);
     EXPECT_FLOAT_EQ(Red(image, 7, 0), 100.5f / 256.0f);
-    EXPECT_FLOAT_EQ(PixelF32(image.pixels, 16 * 3 + 4), 4.5f / 256.0f);
+    EXPECT_FLOAT_EQ(LoadF32(image.pixels, 16 * 3 + 4), 4.5f / 256.0f);
 
     std::vector<uint8_t> wrongLength = data;
     wrongLength[3] = 7;

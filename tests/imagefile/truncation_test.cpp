@@ -8,7 +8,7 @@
 
 #include "imagefile/decoded_image.h"
 #include "byte_writer.h"
-#include "jpeg_codec.h"
+#include "jpeg_encoder.h"
 
 namespace {
 

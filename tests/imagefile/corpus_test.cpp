@@ -18,7 +18,8 @@
 #include "cpu/processor_features.h"
 #include "imagefile/decoded_image.h"
 #include "byte_writer.h"
-#include "jpeg_codec.h"
+#include "corpus.h"
+#include "jpeg_reference.h"
 #include "rgba8.h"
 
 namespace {
@@ -177,11 +178,6 @@ Outcome Expected(const std::string& path)
     return Outcome::Decode;
 }
 
-std::string CorpusDir()
-{
-    return MORVELAN_CORPUS_DIR;
-}
-
 std::vector<uint8_t> LoadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -191,7 +187,7 @@ std::vector<uint8_t> LoadFile(const std::string& path)
 std::vector<std::string> CorpusFiles()
 {
     std::vector<std::string> files;
-    if (!fs::is_directory(CorpusDir())) {
+    if (!HaveCorpus()) {
         return files;
     }
     for (const auto& entry : fs::recursive_directory_iterator(CorpusDir())) {
@@ -221,10 +217,10 @@ std::unique_ptr<Decoded> Decode(const std::string& relative)
 
 TEST(Corpus, EveryFileIsDecodedOrRejectedByTheRules)
 {
-    std::vector<std::string> files = CorpusFiles();
-    if (files.empty()) {
-        GTEST_SKIP() << "corpus not found at " << CorpusDir();
+    if (!HaveCorpus()) {
+        GTEST_SKIP() << CorpusMissing();
     }
+    std::vector<std::string> files = CorpusFiles();
     EXPECT_GT(files.size(), 700u);
     for (const std::string& file : files) {
         std::unique_ptr<Decoded> d = Decode(file);
@@ -257,10 +253,10 @@ TEST(Corpus, EveryFileIsDecodedOrRejectedByTheRules)
 // wherever the headers decide.
 TEST(Corpus, ReadImageInfoAgreesWithReadFile)
 {
-    std::vector<std::string> files = CorpusFiles();
-    if (files.empty()) {
-        GTEST_SKIP() << "corpus not found at " << CorpusDir();
+    if (!HaveCorpus()) {
+        GTEST_SKIP() << CorpusMissing();
     }
+    std::vector<std::string> files = CorpusFiles();
     for (const std::string& file : files) {
         std::vector<uint8_t> bytes = LoadFile(CorpusDir() + "/" + file);
         DecodedImage image;
@@ -306,6 +302,9 @@ bool HasChunk(const std::vector<uint8_t>& png, const char* name)
 
 TEST(Corpus, PngPixelsMatchLibpngSimplifiedApi)
 {
+    if (!HaveCorpus()) {
+        GTEST_SKIP() << CorpusMissing();
+    }
     int compared = 0;
     for (const std::string& file : CorpusFiles()) {
         if (file.rfind("png/", 0) != 0 || file.find("/badpal/") != std::string::npos ||
@@ -338,13 +337,14 @@ TEST(Corpus, PngPixelsMatchLibpngSimplifiedApi)
         EXPECT_EQ(mismatch, want.size()) << file << ": first difference at byte " << mismatch;
         ++compared;
     }
-    if (!CorpusFiles().empty()) {
-        EXPECT_GE(compared, 50);
-    }
+    EXPECT_GE(compared, 50);
 }
 
 TEST(Corpus, JpegPixelsMatchPlainLibjpeg)
 {
+    if (!HaveCorpus()) {
+        GTEST_SKIP() << CorpusMissing();
+    }
     int compared = 0;
     for (const std::string& file : CorpusFiles()) {
         if (file.rfind("jpeg/", 0) != 0 || Expected(file) == Outcome::Reject) {
@@ -363,8 +363,8 @@ TEST(Corpus, JpegPixelsMatchPlainLibjpeg)
         for (uint32_t y = 0; y < height; ++y) {
             for (uint32_t x = 0; x < width; ++x) {
                 const uint8_t* w = want.data() + (size_t{y} * width + x) * components;
-                uint32_t have = components == 1 ? PixelU8(d->image.pixels, size_t{y} * d->image.rowPitch + x)
-                                                : PixelU32(d->image.pixels, size_t{y} * d->image.rowPitch + 4 * x);
+                uint32_t have = components == 1 ? LoadU8(d->image.pixels, size_t{y} * d->image.rowPitch + x)
+                                                : LoadLe32(d->image.pixels, size_t{y} * d->image.rowPitch + 4 * x);
                 uint32_t expect = components == 1 ? w[0] : uint32_t{w[0]} << 16 | uint32_t{w[1]} << 8 | w[2];
                 differences += have != expect;
             }
@@ -372,9 +372,7 @@ TEST(Corpus, JpegPixelsMatchPlainLibjpeg)
         EXPECT_EQ(differences, 0u) << file;
         ++compared;
     }
-    if (!CorpusFiles().empty()) {
-        EXPECT_GE(compared, 19);
-    }
+    EXPECT_GE(compared, 19);
 }
 
 // The same stored pixels under another orientation descriptor decode to the
@@ -395,8 +393,8 @@ TEST(Corpus, OrientationDescriptorsMirrorThePicture)
          {"tga/pillow/rgb32rle.tga", true, true},
          {"tga/pillow/rgb32rle_bottom_right.tga", false, true}},
     };
-    if (CorpusFiles().empty()) {
-        GTEST_SKIP();
+    if (!HaveCorpus()) {
+        GTEST_SKIP() << CorpusMissing();
     }
     for (const auto& group : groups) {
         std::unique_ptr<Decoded> reference = Decode(group.front().file);
@@ -412,8 +410,8 @@ TEST(Corpus, OrientationDescriptorsMirrorThePicture)
                 for (uint32_t x = 0; x < r.width; ++x) {
                     uint32_t rx = m.mirrorX ? r.width - 1 - x : x;
                     uint32_t ry = m.mirrorY ? r.height - 1 - y : y;
-                    differences += PixelU32(d->image.pixels, size_t{y} * d->image.rowPitch + 4 * x) !=
-                                   PixelU32(r.pixels, size_t{ry} * r.rowPitch + 4 * rx);
+                    differences += LoadLe32(d->image.pixels, size_t{y} * d->image.rowPitch + 4 * x) !=
+                                   LoadLe32(r.pixels, size_t{ry} * r.rowPitch + 4 * rx);
                 }
             }
             EXPECT_EQ(differences, 0u) << m.file;
@@ -447,8 +445,8 @@ TEST(Corpus, EncodingsOfOnePictureAgree)
         {"bmp/image-rs/V3_A1_R5_G5_B5.bmp", "bmp/image-rs/V3_A1_R5_G5_B5_Top_Down.bmp"},
         {"ppm/pillow/hopper_8bit.ppm", "ppm/pillow/hopper_8bit_plain.ppm"},
     };
-    if (CorpusFiles().empty()) {
-        GTEST_SKIP();
+    if (!HaveCorpus()) {
+        GTEST_SKIP() << CorpusMissing();
     }
     for (const auto& group : groups) {
         std::vector<uint8_t> first;
@@ -468,8 +466,8 @@ TEST(Corpus, EncodingsOfOnePictureAgree)
 
 TEST(Corpus, PfmReferenceValues)
 {
-    if (CorpusFiles().empty()) {
-        GTEST_SKIP();
+    if (!HaveCorpus()) {
+        GTEST_SKIP() << CorpusMissing();
     }
     const float want[2][3][3] = {{{10, 20, 30}, {40, 50, 60}, {70, 80, 90}},
                                  {{100, 200, 300}, {400, 500, 600}, {700, 800, 900}}};
@@ -479,7 +477,7 @@ TEST(Corpus, PfmReferenceValues)
         for (uint32_t y = 0; y < 2; ++y) {
             for (uint32_t x = 0; x < 3; ++x) {
                 for (uint32_t c = 0; c < 3; ++c) {
-                    EXPECT_FLOAT_EQ(PixelF32(d->image.pixels, y * d->image.rowPitch + 16 * x + 4 * c), want[y][x][c])
+                    EXPECT_FLOAT_EQ(LoadF32(d->image.pixels, y * d->image.rowPitch + 16 * x + 4 * c), want[y][x][c])
                         << file << " " << x << "," << y;
                 }
             }
@@ -494,14 +492,14 @@ TEST(Corpus, PfmReferenceValues)
 
 TEST(Corpus, HdrValues)
 {
-    if (CorpusFiles().empty()) {
-        GTEST_SKIP();
+    if (!HaveCorpus()) {
+        GTEST_SKIP() << CorpusMissing();
     }
     // rgbr4x4.hdr: flat RGBE, first row a3 00 00 7a, third row 00 00 80 81.
     std::unique_ptr<Decoded> d = Decode("hdr/image-rs/rgbr4x4.hdr");
     ASSERT_EQ(d->hr, S_OK);
-    EXPECT_FLOAT_EQ(PixelF32(d->image.pixels, 0), 163.5f * std::ldexp(1.0f, 122 - 136));
-    EXPECT_FLOAT_EQ(PixelF32(d->image.pixels, 2 * d->image.rowPitch + 8), 128.5f / 128.0f);
+    EXPECT_FLOAT_EQ(LoadF32(d->image.pixels, 0), 163.5f * std::ldexp(1.0f, 122 - 136));
+    EXPECT_FLOAT_EQ(LoadF32(d->image.pixels, 2 * d->image.rowPitch + 8), 128.5f / 128.0f);
     // Every decoded value of every accepted HDR file is finite and not negative.
     for (const std::string& file : CorpusFiles()) {
         if (file.rfind("hdr/", 0) != 0 || Expected(file) == Outcome::Reject) {
@@ -511,7 +509,7 @@ TEST(Corpus, HdrValues)
         ASSERT_EQ(h->hr, S_OK) << file;
         size_t floats = size_t{h->image.width} * h->image.height * 4;
         for (size_t i = 0; i < floats; ++i) {
-            float v = PixelF32(h->image.pixels, 4 * i);
+            float v = LoadF32(h->image.pixels, 4 * i);
             ASSERT_TRUE(std::isfinite(v) && v >= 0.0f) << file << " float " << i;
         }
     }
@@ -519,8 +517,8 @@ TEST(Corpus, HdrValues)
 
 TEST(Corpus, DdsHandChecked)
 {
-    if (CorpusFiles().empty()) {
-        GTEST_SKIP();
+    if (!HaveCorpus()) {
+        GTEST_SKIP() << CorpusMissing();
     }
     std::unique_ptr<Decoded> cube = Decode("dds/magnum/dxt1-cube-mips.dds");
     ASSERT_EQ(cube->hr, S_OK);

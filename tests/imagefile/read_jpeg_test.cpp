@@ -5,7 +5,8 @@
 #include "cpu/processor_features.h"
 #include "imagefile/decoded_image.h"
 #include "byte_writer.h"
-#include "jpeg_codec.h"
+#include "jpeg_encoder.h"
+#include "jpeg_reference.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ void ExpectMatchesReference(const DecodedImage& image, const std::vector<uint8_t
         for (uint32_t x = 0; x < width; ++x) {
             const uint8_t* w = want.data() + (size_t{y} * width + x) * components;
             if (components == 1) {
-                ASSERT_EQ(PixelU8(image.pixels, size_t{y} * image.rowPitch + x), w[0]) << x << "," << y;
+                ASSERT_EQ(LoadU8(image.pixels, size_t{y} * image.rowPitch + x), w[0]) << x << "," << y;
             } else {
-                uint32_t v = PixelU32(image.pixels, size_t{y} * image.rowPitch + 4 * x);
+                uint32_t v = LoadLe32(image.pixels, size_t{y} * image.rowPitch + 4 * x);
                 ASSERT_EQ(v, uint32_t{w[0]} << 16 | uint32_t{w[1]} << 8 | w[2]) << x << "," << y;
             }
         }

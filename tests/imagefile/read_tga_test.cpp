@@ -72,7 +72,7 @@ TEST_P(TgaOrientation, DecodesTopDownLeftToRight)
         EXPECT_EQ(image.pixels, static_cast<const void*>(file.data() + 18));
     }
     for (int n = 0; n < 4; ++n) {
-        EXPECT_EQ(PixelU8(image.pixels, 4 * n), n) << "pixel " << n;
+        EXPECT_EQ(LoadU8(image.pixels, 4 * n), n) << "pixel " << n;
     }
 }
 
@@ -129,7 +129,7 @@ TEST(ReadTga, ColorMapWithZeroAlphasBecomesOpaque)
     std::vector<uint8_t> imageFile = MakeTga(s);
     ASSERT_EQ(ReadTga(image, imageFile), S_OK);
     ASSERT_EQ(image.format, uint32_t{D3DFMT_P8});
-    EXPECT_EQ(PixelU8(image.pixels, 0), 12);
+    EXPECT_EQ(LoadU8(image.pixels, 0), 12);
     EXPECT_EQ(image.palette[12].peBlue, 2);
     EXPECT_EQ(image.palette[12].peGreen, 0x20);
     EXPECT_EQ(image.palette[12].peRed, 0x30);
@@ -187,7 +187,7 @@ TEST(ReadTga, RunPacketRepeatsOnePixel)
     ASSERT_EQ(ReadTga(image, imageFile), S_OK);
     EXPECT_EQ(image.format, uint32_t{D3DFMT_R8G8B8});
     for (int x = 0; x < 4; ++x) {
-        EXPECT_EQ(PixelU8(image.pixels, 3 * x + 2), 3) << x;
+        EXPECT_EQ(LoadU8(image.pixels, 3 * x + 2), 3) << x;
     }
 }
 
@@ -205,14 +205,14 @@ TEST(ReadTga, PacketsCrossRowsAndStayInsideTheImage)
     std::vector<uint8_t> imageFile = MakeTga(s);
     ASSERT_EQ(ReadTga(image, imageFile), S_OK);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(PixelU8(image.pixels, i), i + 1) << i;
+        EXPECT_EQ(LoadU8(image.pixels, i), i + 1) << i;
     }
     // A run far longer than the image: the image is filled and nothing more is written.
     s.pixels = {0xFF, 9};
     DecodedImage overlong;
     std::vector<uint8_t> overlongFile = MakeTga(s);
     ASSERT_EQ(ReadTga(overlong, overlongFile), S_OK);
-    EXPECT_EQ(PixelU8(overlong.pixels, 3), 9);
+    EXPECT_EQ(LoadU8(overlong.pixels, 3), 9);
 }
 
 struct BadTgaCase {
