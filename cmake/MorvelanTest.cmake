@@ -1,5 +1,27 @@
 include(GoogleTest)
 
+# morvelan_links_d3d9(OUT ITEM...)
+# OUT is TRUE when the link items, or what they link in turn, include the
+# Direct3D 9 stand-in (target d3d9).
+function(morvelan_links_d3d9 out)
+  set(pending ${ARGN})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item STREQUAL "d3d9")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    elseif(TARGET "${item}" AND NOT "${item}" IN_LIST seen)
+      list(APPEND seen "${item}")
+      get_target_property(own ${item} LINK_LIBRARIES)
+      get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+      list(APPEND pending ${own} ${interface})
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 # morvelan_test(NAME SOURCES ... LIBS ... [M32] [SLOW] [PYTHON_MODULES module...])
 # One GoogleTest program; CTest sees each of its cases as a test of its own,
 # named "NAME.Suite.Case" and listed when CTest starts (not at build time, so
@@ -10,13 +32,22 @@ include(GoogleTest)
 # program whose cases take over a second each ("slow"). PYTHON_MODULES: the
 # program runs Python with these modules; MORVELAN_TEST_PYTHON is the
 # interpreter that has them, or "" (the cases that need it skip).
+# A program that links the Direct3D 9 stand-in gets the main of
+# tests/support/d3d9_test_main.cpp, which fails a test that leaves the
+# stand-in's list of unsupported states non-empty; the others GoogleTest's.
 function(morvelan_test name)
   cmake_parse_arguments(T "M32;SLOW" "" "SOURCES;LIBS;PYTHON_MODULES" ${ARGN})
   if(CMAKE_CROSSCOMPILING AND NOT T_M32)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  morvelan_links_d3d9(links_d3d9 ${T_LIBS})
+  if(links_d3d9)
+    set(test_main d3d9_test_main)
+  else()
+    set(test_main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest ${test_main})
   target_compile_definitions(${name} PRIVATE
       MORVELAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       MORVELAN_CORPUS_DIR="${MORVELAN_SHARED_DIR}/corpus")

@@ -1,7 +1,7 @@
 // Fill rate of the software device's pixel pipeline: pixels written per
 // second for untextured, textured and textured + fogged + blended triangles,
 // as whole-plane quads and as many small triangles.
-#include "rasterizer.h"
+#include "platform/d3d9/pipeline/rasterizer.h"
 
 #include <benchmark/benchmark.h>
 

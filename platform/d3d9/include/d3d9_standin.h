@@ -150,6 +150,24 @@ inline float D3DStandInDepthToFloat(uint32_t depth24)
 void D3DStandInSetRendering(bool on);  // on at start
 bool D3DStandInRendering();
 
+// --- Unsupported states -------------------------------------------------------------
+// The software pipeline draws a texture stage operation or argument, blend
+// operation or blend factor it does not implement as the nearest one it does
+// (MODULATE, the diffuse colour, ADD, ONE), with no error from any call; each
+// distinct (state, value) met by a draw since the last clear is listed here,
+// so that a test can fail instead of passing on approximate pixels. The test
+// programs that link the stand-in check after every test that it is empty
+// (tests/support/d3d9_test_main.cpp); a test that sets one on purpose clears it.
+struct D3DStandInUnsupportedState {
+    std::string state;  // "texture stage operation", "texture stage argument", "blend operation", "blend factor"
+    DWORD value = 0;    // the value set: D3DTOP_*, D3DTA_*, D3DBLENDOP_* or D3DBLEND_*
+};
+// In the order of first use since the last clear.
+std::vector<D3DStandInUnsupportedState> D3DStandInUnsupportedStates();
+// "texture stage operation 26, blend factor 14"; empty when the list is.
+std::string D3DStandInDescribeUnsupportedStates();
+void D3DStandInClearUnsupportedStates();
+
 // --- DebugSetMute -------------------------------------------------------------------
 // The in-process module "d3d9.dll" (registered by Direct3DCreate9) exports
 // "DebugSetMute"; this records how it was called.
@@ -164,5 +182,6 @@ void D3DStandInResetDebugSetMute();
 // --- Reset -------------------------------------------------------------------------
 // Back to the start state for the next test: "typical" profile, no faults, call
 // recording off, the log empty and no call observer, rendering on, DebugSetMute record cleared.
-// Live objects are not touched.
+// Live objects and the unsupported-state list are not touched (a fixture resets
+// in its teardown; the list is checked after it).
 void D3DStandInReset();

@@ -85,11 +85,7 @@ public:
     {
         CallScope call(&m_core, Derived::kKind.lock);
         call.Int(OffsetToLock).Int(SizeToLock).Ptr(ppbData).Int(Flags);
-        HRESULT fault;
-        if (call.Faulted(&fault)) {
-            if (ppbData) *ppbData = nullptr;
-            return call.Finish(fault);
-        }
+        if (const auto fault = call.FinishIfFaulted(ppbData)) return *fault;
         return call.Finish(m_store.Lock(OffsetToLock, SizeToLock, ppbData, Flags));
     }
 
@@ -99,7 +95,8 @@ public:
         // The trace shows which indices the plug-in wrote.
         if (Derived::kKind.objectKind == ObjectKind::IndexBuffer && m_store.Locked() && Recording())
             call.Data(m_store.Bytes() + m_store.LastLockOffset(), m_store.LastLockSize());
-        return call.FinishUnlessFaulted([&] { return m_store.Unlock(); });
+        if (const auto fault = call.FinishIfFaulted()) return *fault;
+        return call.Finish(m_store.Unlock());
     }
 
     void Destroy()

@@ -230,10 +230,11 @@ CallScope& CallScope::Data(const uint8_t* bytes, size_t size)
     return *this;
 }
 
-bool CallScope::Faulted(HRESULT* result, const char* variant)
+std::optional<HRESULT> CallScope::FinishIfFaulted(const char* variant)
 {
-    if (TakeFault(m_qualified, result)) return true;
-    return variant && TakeFault(variant, result);
+    HRESULT fault = S_OK;
+    if (!TakeFault(m_qualified, &fault) && !(variant && TakeFault(variant, &fault))) return std::nullopt;
+    return Finish(fault);
 }
 
 HRESULT CallScope::Finish(HRESULT result)

@@ -8,6 +8,7 @@
 #include <d3d9.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,20 +41,24 @@ public:
     // Attaches `size` bytes (index-buffer contents at Unlock) to the record.
     CallScope& Data(const uint8_t* bytes, size_t size);
 
-    // True when a fault is injected for this call (or for `variant`, a
-    // qualified name such as "IDirect3D9::CreateDevice/HAL"); *result is its code.
-    bool Faulted(HRESULT* result, const char* variant = nullptr);
+    // The fault prologue of every call that can be failed, written the same
+    // way everywhere:
+    //     if (const auto fault = call.FinishIfFaulted()) return *fault;
+    // When a fault is injected for this call (or for `variant`, a qualified
+    // name such as "IDirect3D9::CreateDevice/HAL"), records the call with the
+    // fault's code and returns the code; otherwise returns nothing.
+    std::optional<HRESULT> FinishIfFaulted(const char* variant = nullptr);
+    // The same for a call that hands an object out: a fault leaves *out null.
+    template <class T>
+    std::optional<HRESULT> FinishIfFaulted(T** out)
+    {
+        const std::optional<HRESULT> fault = FinishIfFaulted();
+        if (fault && out) *out = nullptr;
+        return fault;
+    }
 
     // Records the call (when recording) and returns `result`.
     HRESULT Finish(HRESULT result);
-    // Finishes with the injected fault when there is one, else with body().
-    template <class Body>
-    HRESULT FinishUnlessFaulted(Body body)
-    {
-        HRESULT fault;
-        if (Faulted(&fault)) return Finish(fault);
-        return Finish(body());
-    }
     ULONG FinishCount(ULONG count);
 
 private:

@@ -1,11 +1,13 @@
-// IDirect3DDevice9 of the software device. device.cpp: creation, queries,
-// states, viewport, Clear and Present; device_resources.cpp: resource creation
-// and copies; device_draw.cpp: vertex input and draw calls.
+// IDirect3DDevice9 of the software device. device.cpp: creation, lifetime,
+// queries and scenes; device_states.cpp: default states, viewport, states and
+// texture bindings; device_output.cpp: Present, the back and depth buffers and
+// Clear; device_resources.cpp: resource creation and copies; device_draw.cpp:
+// vertex input and draw calls.
 #pragma once
 
 #include "counted_object.h"
 #include "object_registry.h"
-#include "rasterizer.h"
+#include "platform/d3d9/pipeline/rasterizer.h"
 #include "surface.h"
 
 #include <d3d9.h>

@@ -141,7 +141,7 @@ void DeviceImpl::Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount)
     if (const TextureImpl* texture = m_textures[0]) {
         levels.reserve(texture->LevelCount());
         for (UINT i = 0; i < texture->LevelCount(); ++i) {
-            const SurfaceStorage& storage = texture->Level(i)->Storage();
+            const LevelStorage& storage = texture->Level(i)->Storage();
             TextureLevelView level;
             level.bits = storage.Bytes();
             level.width = static_cast<int>(storage.width);
@@ -154,7 +154,7 @@ void DeviceImpl::Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount)
         view.levels = levels.data();
         state.texture = &view;
     }
-    SurfaceStorage& back = m_backBuffer->Storage();
+    LevelStorage& back = m_backBuffer->Storage();
     PixelPlane color;
     color.pixels = back.words.data();
     color.width = static_cast<int>(back.width);
@@ -162,7 +162,7 @@ void DeviceImpl::Rasterize(D3DPRIMITIVETYPE type, UINT primitiveCount)
     color.pitchPixels = static_cast<int>(back.pitch / 4);
     PixelPlane depth;
     if (m_depthBuffer) {
-        SurfaceStorage& z = m_depthBuffer->Storage();
+        LevelStorage& z = m_depthBuffer->Storage();
         depth.pixels = z.words.data();
         depth.width = static_cast<int>(z.width);
         depth.height = static_cast<int>(z.height);
@@ -178,8 +178,7 @@ HRESULT WINAPI DeviceImpl::SetFVF(DWORD FVF)
 {
     CallScope call(&m_core, "IDirect3DDevice9::SetFVF");
     call.Int(FVF);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     m_fvf = FVF;
     return call.Finish(D3D_OK);
 }
@@ -198,8 +197,7 @@ HRESULT WINAPI DeviceImpl::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuf
 {
     CallScope call(&m_core, "IDirect3DDevice9::SetStreamSource");
     call.Int(StreamNumber).Ptr(pStreamData).Int(OffsetInBytes).Int(Stride);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (StreamNumber != 0) return call.Finish(D3DERR_INVALIDCALL);
     VertexBufferImpl* buffer = nullptr;
     if (pStreamData) {
@@ -222,8 +220,7 @@ HRESULT WINAPI DeviceImpl::SetIndices(IDirect3DIndexBuffer9* pIndexData)
 {
     CallScope call(&m_core, "IDirect3DDevice9::SetIndices");
     call.Ptr(pIndexData);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     IndexBufferImpl* buffer = nullptr;
     if (pIndexData) {
         buffer = dynamic_cast<IndexBufferImpl*>(pIndexData);
@@ -242,8 +239,7 @@ HRESULT WINAPI DeviceImpl::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT St
 {
     CallScope call(&m_core, "IDirect3DDevice9::DrawPrimitive");
     call.Int(PrimitiveType).Int(StartVertex).Int(PrimitiveCount);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (PrimitiveCount == 0 || PrimitiveCount > kMaxPrimitives) return call.Finish(D3DERR_INVALIDCALL);
     const HRESULT ready = CheckDrawReady("DrawPrimitive");
     if (ready != D3D_OK) return call.Finish(ready);
@@ -265,8 +261,7 @@ HRESULT WINAPI DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, 
 {
     CallScope call(&m_core, "IDirect3DDevice9::DrawIndexedPrimitive");
     call.Int(PrimitiveType).Signed(BaseVertexIndex).Int(MinVertexIndex).Int(NumVertices).Int(startIndex).Int(primCount);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (primCount == 0 || primCount > kMaxPrimitives || NumVertices == 0) return call.Finish(D3DERR_INVALIDCALL);
     const HRESULT ready = CheckDrawReady("DrawIndexedPrimitive");
     if (ready != D3D_OK) return call.Finish(ready);
@@ -296,8 +291,7 @@ HRESULT WINAPI DeviceImpl::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
 {
     CallScope call(&m_core, "IDirect3DDevice9::DrawPrimitiveUP");
     call.Int(PrimitiveType).Int(PrimitiveCount).Ptr(pVertexStreamZeroData).Int(VertexStreamZeroStride);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (PrimitiveCount == 0 || PrimitiveCount > kMaxPrimitives || !pVertexStreamZeroData ||
         VertexStreamZeroStride < kTLVertexSize)
         return call.Finish(D3DERR_INVALIDCALL);

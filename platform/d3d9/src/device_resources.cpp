@@ -5,7 +5,7 @@
 
 #include "buffers.h"
 #include "call_log.h"
-#include "format_sizes.h"
+#include "platform/d3d9/pipeline/format_sizes.h"
 #include "profiles.h"
 #include "texture.h"
 #include "volume_texture.h"
@@ -50,7 +50,7 @@ size_t RowBytes(D3DFORMAT format, UINT width)
 
 // Copies `rect` of `from` to (x, y) of `to`; both of one format, rectangles
 // already checked against their surfaces.
-void CopyRect(const SurfaceStorage& from, const RECT& rect, SurfaceStorage& to, UINT x, UINT y)
+void CopyRect(const LevelStorage& from, const RECT& rect, LevelStorage& to, UINT x, UINT y)
 {
     const UINT width = static_cast<UINT>(rect.right - rect.left);
     const UINT height = static_cast<UINT>(rect.bottom - rect.top);
@@ -94,8 +94,7 @@ HRESULT WINAPI DeviceImpl::CreateTexture(UINT Width, UINT Height, UINT Levels, D
     CallScope call(&m_core, "IDirect3DDevice9::CreateTexture");
     call.Int(Width).Int(Height).Int(Levels).Int(Usage).Int(Format).Int(Pool).Ptr(ppTexture).Ptr(pSharedHandle);
     if (ppTexture) *ppTexture = nullptr;
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (!ppTexture || pSharedHandle) return call.Finish(D3DERR_INVALIDCALL);
     if (Width == 0 || Height == 0 || Pool > D3DPOOL_SCRATCH) return call.Finish(D3DERR_INVALIDCALL);
     if (Usage & ~kTextureUsages) return call.Finish(D3DERR_INVALIDCALL);
@@ -163,8 +162,7 @@ HRESULT WINAPI DeviceImpl::CreateVolumeTexture(UINT Width, UINT Height, UINT Dep
         .Ptr(ppVolumeTexture)
         .Ptr(pSharedHandle);
     if (ppVolumeTexture) *ppVolumeTexture = nullptr;
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (!ppVolumeTexture || pSharedHandle) return call.Finish(D3DERR_INVALIDCALL);
     if (Width == 0 || Height == 0 || Depth == 0 || Pool > D3DPOOL_SCRATCH) return call.Finish(D3DERR_INVALIDCALL);
     // Volumes are neither render targets nor depth buffers.
@@ -210,8 +208,7 @@ HRESULT WINAPI DeviceImpl::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FV
     CallScope call(&m_core, "IDirect3DDevice9::CreateVertexBuffer");
     call.Int(Length).Int(Usage).Int(FVF).Int(Pool).Ptr(ppVertexBuffer).Ptr(pSharedHandle);
     if (ppVertexBuffer) *ppVertexBuffer = nullptr;
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (!ppVertexBuffer || pSharedHandle || Length == 0) return call.Finish(D3DERR_INVALIDCALL);
     if (!ValidBufferPoolAndUsage(Pool, Usage)) return call.Finish(D3DERR_INVALIDCALL);
     if (FVF == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1) && Length < 32)
@@ -227,8 +224,7 @@ HRESULT WINAPI DeviceImpl::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT
     CallScope call(&m_core, "IDirect3DDevice9::CreateIndexBuffer");
     call.Int(Length).Int(Usage).Int(Format).Int(Pool).Ptr(ppIndexBuffer).Ptr(pSharedHandle);
     if (ppIndexBuffer) *ppIndexBuffer = nullptr;
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (!ppIndexBuffer || pSharedHandle || Length == 0) return call.Finish(D3DERR_INVALIDCALL);
     if (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32) return call.Finish(D3DERR_INVALIDCALL);
     if (!ValidBufferPoolAndUsage(Pool, Usage)) return call.Finish(D3DERR_INVALIDCALL);
@@ -251,8 +247,7 @@ HRESULT WINAPI DeviceImpl::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT
         .Ptr(ppSurface)
         .Ptr(pSharedHandle);
     if (ppSurface) *ppSurface = nullptr;
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (!ppSurface || pSharedHandle || Width == 0 || Height == 0) return call.Finish(D3DERR_INVALIDCALL);
     if (MultiSample != D3DMULTISAMPLE_NONE) return call.Finish(D3DERR_INVALIDCALL);
     // Any colour format the device stores can be a render target here, so that
@@ -276,8 +271,7 @@ HRESULT WINAPI DeviceImpl::UpdateSurface(IDirect3DSurface9* pSourceSurface, CONS
 {
     CallScope call(&m_core, "IDirect3DDevice9::UpdateSurface");
     call.Ptr(pSourceSurface).Rect(pSourceRect).Ptr(pDestinationSurface).Point(pDestPoint);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     SurfaceImpl* source = AsSurface(pSourceSurface, "UpdateSurface");
     SurfaceImpl* dest = AsSurface(pDestinationSurface, "UpdateSurface");
     if (!source || !dest || source->Device() != this || dest->Device() != this) return call.Finish(D3DERR_INVALIDCALL);
@@ -304,8 +298,7 @@ HRESULT WINAPI DeviceImpl::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
 {
     CallScope call(&m_core, "IDirect3DDevice9::UpdateTexture");
     call.Ptr(pSourceTexture).Ptr(pDestinationTexture);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     TextureImpl* source = AsTexture(pSourceTexture, "UpdateTexture");
     TextureImpl* dest = AsTexture(pDestinationTexture, "UpdateTexture");
     if (!source || !dest || source->Device() != this || dest->Device() != this) return call.Finish(D3DERR_INVALIDCALL);
@@ -341,8 +334,7 @@ HRESULT WINAPI DeviceImpl::StretchRect(IDirect3DSurface9* pSourceSurface, CONST 
 {
     CallScope call(&m_core, "IDirect3DDevice9::StretchRect");
     call.Ptr(pSourceSurface).Rect(pSourceRect).Ptr(pDestSurface).Rect(pDestRect).Int(Filter);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (Filter != D3DTEXF_NONE && Filter != D3DTEXF_POINT) return call.Finish(D3DERR_INVALIDCALL);
     SurfaceImpl* source = AsSurface(pSourceSurface, "StretchRect");
     SurfaceImpl* dest = AsSurface(pDestSurface, "StretchRect");

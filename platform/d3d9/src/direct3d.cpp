@@ -78,8 +78,7 @@ HRESULT WINAPI Direct3DImpl::GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE*
 {
     CallScope call(&m_core, "IDirect3D9::GetAdapterDisplayMode");
     call.Int(Adapter).Ptr(pMode);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (Adapter != 0 || !pMode) return call.Finish(D3DERR_INVALIDCALL);
     *pMode = DisplayMode();
     return call.Finish(D3D_OK);
@@ -90,8 +89,7 @@ HRESULT WINAPI Direct3DImpl::CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceTy
 {
     CallScope call(&m_core, "IDirect3D9::CheckDeviceFormat");
     call.Int(Adapter).Int(DeviceType).Int(AdapterFormat).Int(Usage).Int(RType).Int(CheckFormat);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (Adapter != 0) return call.Finish(D3DERR_INVALIDCALL);
     if (DeviceType != D3DDEVTYPE_HAL && DeviceType != D3DDEVTYPE_REF) return call.Finish(D3DERR_INVALIDCALL);
     if (DeviceType == D3DDEVTYPE_HAL && !CurrentProfile().halAvailable) return call.Finish(D3DERR_NOTAVAILABLE);
@@ -103,8 +101,7 @@ HRESULT WINAPI Direct3DImpl::GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, 
 {
     CallScope call(&m_core, "IDirect3D9::GetDeviceCaps");
     call.Int(Adapter).Int(DeviceType).Ptr(pCaps);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     if (Adapter != 0 || !pCaps) return call.Finish(D3DERR_INVALIDCALL);
     if (DeviceType != D3DDEVTYPE_HAL && DeviceType != D3DDEVTYPE_REF) return call.Finish(D3DERR_INVALIDCALL);
     if (DeviceType == D3DDEVTYPE_HAL && !CurrentProfile().halAvailable) return call.Finish(D3DERR_NOTAVAILABLE);
@@ -124,11 +121,10 @@ HRESULT WINAPI Direct3DImpl::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, H
         .PresentParameters(pPresentationParameters)
         .Ptr(ppReturnedDeviceInterface);
     if (ppReturnedDeviceInterface) *ppReturnedDeviceInterface = nullptr;
-    HRESULT fault;
     const char* variant = DeviceType == D3DDEVTYPE_HAL   ? "IDirect3D9::CreateDevice/HAL"
                           : DeviceType == D3DDEVTYPE_REF ? "IDirect3D9::CreateDevice/REF"
                                                          : nullptr;
-    if (call.Faulted(&fault, variant)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted(variant)) return *fault;
     if (!ppReturnedDeviceInterface || !pPresentationParameters || Adapter != 0) return call.Finish(D3DERR_INVALIDCALL);
     if (DeviceType != D3DDEVTYPE_HAL && DeviceType != D3DDEVTYPE_REF) return call.Finish(D3DERR_INVALIDCALL);
     if (DeviceType == D3DDEVTYPE_HAL && !CurrentProfile().halAvailable) return call.Finish(D3DERR_NOTAVAILABLE);
@@ -146,11 +142,7 @@ extern "C" IDirect3D9* WINAPI Direct3DCreate9(UINT SDKVersion)
     using namespace d3d9standin;
     CallScope call(nullptr, "Direct3DCreate9");
     call.Int(SDKVersion);
-    HRESULT fault;
-    if (call.Faulted(&fault)) {
-        call.Finish(fault);
-        return nullptr;
-    }
+    if (call.FinishIfFaulted()) return nullptr;
     if (SDKVersion != D3D_SDK_VERSION) {
         call.Finish(D3DERR_INVALIDCALL);
         return nullptr;

@@ -1,6 +1,6 @@
 #include "profiles.h"
 
-#include "format_sizes.h"
+#include "platform/d3d9/pipeline/format_sizes.h"
 
 #include <cstring>
 

@@ -1,7 +1,9 @@
 // The stand-in's control functions that span objects: live counts, read-back
-// of a device's buffers, the rendering switch and the reset for tests.
+// of a device's buffers, the rendering switch, the pipeline's list of
+// unsupported states and the reset for tests.
 #include "device.h"
 #include "object_registry.h"
+#include "platform/d3d9/pipeline/unsupported_states.h"
 
 #include <d3d9_standin.h>
 
@@ -16,7 +18,7 @@ D3DStandInPlane ReadPlane(d3d9standin::SurfaceImpl* surface, uint32_t mask)
 {
     D3DStandInPlane plane;
     if (!surface || !surface->Core().Alive()) return plane;
-    const d3d9standin::SurfaceStorage& storage = surface->Storage();
+    const d3d9standin::LevelStorage& storage = surface->Storage();
     plane.width = static_cast<int>(storage.width);
     plane.height = static_cast<int>(storage.height);
     plane.values.resize(static_cast<size_t>(plane.width) * plane.height);
@@ -101,6 +103,29 @@ void D3DStandInSetRendering(bool on)
 bool D3DStandInRendering()
 {
     return g_rendering;
+}
+
+std::vector<D3DStandInUnsupportedState> D3DStandInUnsupportedStates()
+{
+    std::vector<D3DStandInUnsupportedState> states;
+    for (const d3d9standin::UnsupportedStateUse& use : d3d9standin::UnsupportedStateUses())
+        states.push_back({d3d9standin::UnsupportedStateName(use.state), use.value});
+    return states;
+}
+
+std::string D3DStandInDescribeUnsupportedStates()
+{
+    std::string text;
+    for (const D3DStandInUnsupportedState& state : D3DStandInUnsupportedStates()) {
+        if (!text.empty()) text += ", ";
+        text += state.state + " " + std::to_string(state.value);
+    }
+    return text;
+}
+
+void D3DStandInClearUnsupportedStates()
+{
+    d3d9standin::ClearUnsupportedStateUses();
 }
 
 void D3DStandInReset()

@@ -2,48 +2,18 @@
 
 #include "call_log.h"
 #include "device.h"
-#include "format_sizes.h"
-#include "lock_rules.h"
-
-#include <limits>
+#include "level_chain.h"
 
 namespace d3d9standin {
-
-bool AllocateStorage(SurfaceStorage& storage, D3DFORMAT format, UINT width, UINT height)
-{
-    const FormatSize size = GetFormatSize(format);
-    if (size.layout == FormatLayout::Unknown || width == 0 || height == 0) return false;
-    if (width > 65536 || height > 65536) return false;
-    const uint32_t pitch = SurfacePitch(format, width);
-    const uint32_t rows = SurfaceRows(format, height);
-    const uint64_t total = static_cast<uint64_t>(pitch) * rows;
-    if (total > (uint64_t{1} << 31)) return false;
-    storage.format = format;
-    storage.width = width;
-    storage.height = height;
-    storage.pitch = pitch;
-    storage.rows = rows;
-    storage.words.assign(static_cast<size_t>((total + 3) / 4), 0);
-    return true;
-}
-
-bool ValidSubRect(const SurfaceStorage& storage, const RECT& rect)
-{
-    if (rect.left < 0 || rect.top < 0 || rect.left >= rect.right || rect.top >= rect.bottom) return false;
-    if (static_cast<UINT>(rect.right) > storage.width || static_cast<UINT>(rect.bottom) > storage.height) return false;
-    return AlignedRegion(storage.format, static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top),
-                         static_cast<uint32_t>(rect.right), static_cast<uint32_t>(rect.bottom), storage.width,
-                         storage.height);
-}
 
 SurfaceImpl::SurfaceImpl(DeviceImpl* device, SurfaceRole role, RefHolder* owner, IDirect3DTexture9* container,
                          D3DFORMAT format, UINT width, UINT height, D3DPOOL pool, DWORD usage, bool lockable)
     : m_core(owner ? ObjectKind::Part : ObjectKind::Surface, "IDirect3DSurface9"), m_device(device), m_role(role),
-      m_owner(owner), m_container(container), m_pool(pool), m_usage(usage), m_lockable(lockable)
+      m_owner(owner), m_container(container), m_pool(pool), m_usage(usage), m_lock(lockable, usage)
 {
-    m_storage.format = format;
-    m_storage.width = width;
-    m_storage.height = height;
+    Storage().format = format;
+    Storage().width = width;
+    Storage().height = height;
     // A stand-alone surface holds its device, as every resource does.
     if (!m_owner) m_device->AddRefInternal();
 }
@@ -71,9 +41,7 @@ ULONG SurfaceImpl::ReleaseInternal()
 void SurfaceImpl::Kill()
 {
     if (!m_core.Alive()) return;
-    m_storage.words.clear();
-    m_storage.words.shrink_to_fit();
-    m_locked = false;
+    m_lock.Free();
     m_core.Kill(this, m_owner ? nullptr : &DeleteShell<SurfaceImpl>);
 }
 
@@ -115,8 +83,7 @@ HRESULT WINAPI SurfaceImpl::GetDevice(IDirect3DDevice9** ppDevice)
 {
     CallScope call(&m_core, "IDirect3DSurface9::GetDevice");
     call.Ptr(ppDevice);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
+    if (const auto fault = call.FinishIfFaulted()) return *fault;
     return HandOutDevice(call, m_device, ppDevice);
 }
 
@@ -130,11 +97,7 @@ HRESULT WINAPI SurfaceImpl::GetContainer(REFIID riid, void** ppContainer)
 {
     CallScope call(&m_core, "IDirect3DSurface9::GetContainer");
     call.Guid(riid).Ptr(ppContainer);
-    HRESULT fault;
-    if (call.Faulted(&fault)) {
-        if (ppContainer) *ppContainer = nullptr;
-        return call.Finish(fault);
-    }
+    if (const auto fault = call.FinishIfFaulted(ppContainer)) return *fault;
     if (!ppContainer) return call.Finish(D3DERR_INVALIDCALL);
     *ppContainer = nullptr;
     if (m_role == SurfaceRole::TextureLevel) {
@@ -156,14 +119,14 @@ HRESULT WINAPI SurfaceImpl::GetContainer(REFIID riid, void** ppContainer)
 D3DSURFACE_DESC SurfaceImpl::Desc() const
 {
     D3DSURFACE_DESC desc{};
-    desc.Format = m_storage.format;
+    desc.Format = Storage().format;
     desc.Type = D3DRTYPE_SURFACE;
     desc.Usage = m_usage;
     desc.Pool = m_pool;
     desc.MultiSampleType = D3DMULTISAMPLE_NONE;
     desc.MultiSampleQuality = 0;
-    desc.Width = m_storage.width;
-    desc.Height = m_storage.height;
+    desc.Width = Storage().width;
+    desc.Height = Storage().height;
     return desc;
 }
 
@@ -171,46 +134,48 @@ HRESULT WINAPI SurfaceImpl::GetDesc(D3DSURFACE_DESC* pDesc)
 {
     CallScope call(&m_core, "IDirect3DSurface9::GetDesc");
     call.Ptr(pDesc);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    if (!pDesc) return call.Finish(D3DERR_INVALIDCALL);
-    *pDesc = Desc();
-    return call.Finish(D3D_OK);
+    return DescribeLevel(call, this, pDesc);
 }
 
 HRESULT SurfaceImpl::DoLock(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags)
 {
     if (!lockedRect) return D3DERR_INVALIDCALL;
-    const HRESULT allowed = CheckLevelLock(m_lockable, m_locked, m_usage, flags);
-    if (allowed != D3D_OK) return allowed;
-    size_t offset = 0;
+    LevelBox box{};
     if (rect) {
-        if (!ValidSubRect(m_storage, *rect)) return D3DERR_INVALIDCALL;
-        offset = SurfaceOffset(m_storage.format, m_storage.pitch, static_cast<uint32_t>(rect->left),
-                               static_cast<uint32_t>(rect->top));
+        // A negative or empty rectangle never fits; checked before the sides become unsigned.
+        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom)
+            return D3DERR_INVALIDCALL;
+        box = LevelBox{static_cast<UINT>(rect->left),
+                       static_cast<UINT>(rect->top),
+                       static_cast<UINT>(rect->right),
+                       static_cast<UINT>(rect->bottom),
+                       0,
+                       1};
     }
-    m_locked = true;
-    lockedRect->Pitch = static_cast<INT>(m_storage.pitch);
-    lockedRect->pBits = m_storage.Bytes() + offset;
+    LevelLockResult locked;
+    const HRESULT result = m_lock.Lock(rect ? &box : nullptr, flags, &locked);
+    if (result != D3D_OK) return result;
+    lockedRect->Pitch = static_cast<INT>(locked.pitch);
+    lockedRect->pBits = locked.bits;
     return D3D_OK;
 }
 
 HRESULT SurfaceImpl::DoUnlock()
 {
-    return EndLevelLock(m_locked);
+    return m_lock.Unlock();
 }
 
 HRESULT WINAPI SurfaceImpl::LockRect(D3DLOCKED_RECT* pLockedRect, CONST RECT* pRect, DWORD Flags)
 {
     CallScope call(&m_core, "IDirect3DSurface9::LockRect");
     call.Ptr(pLockedRect).Rect(pRect).Int(Flags);
-    return call.FinishUnlessFaulted([&] { return DoLock(pLockedRect, pRect, Flags); });
+    return LockLevel(call, this, pLockedRect, pRect, Flags);
 }
 
 HRESULT WINAPI SurfaceImpl::UnlockRect()
 {
     CallScope call(&m_core, "IDirect3DSurface9::UnlockRect");
-    return call.FinishUnlessFaulted([&] { return DoUnlock(); });
+    return UnlockLevel(call, this);
 }
 
 }  // namespace d3d9standin

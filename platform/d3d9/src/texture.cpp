@@ -20,7 +20,6 @@ const TextureKind TextureImpl::kKind = {
     "IDirect3DTexture9",
     &IID_IDirect3DTexture9,
     D3DRTYPE_TEXTURE,
-    true,
     "IDirect3DTexture9::QueryInterface",
     "IDirect3DTexture9::AddRef",
     "IDirect3DTexture9::Release",
@@ -40,7 +39,7 @@ TextureImpl::TextureImpl(DeviceImpl* device, UINT width, UINT height, UINT level
         auto surface = std::make_unique<SurfaceImpl>(device, SurfaceRole::TextureLevel, this, this, format, w, h, pool,
                                                      usage, lockable);
         if (!AllocateStorage(surface->Storage(), format, w, h)) m_valid = false;
-        m_levels.push_back(std::move(surface));
+        m_levels.Add(std::move(surface));
     }
 }
 
@@ -48,30 +47,28 @@ HRESULT WINAPI TextureImpl::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
 {
     CallScope call(&m_core, "IDirect3DTexture9::GetLevelDesc");
     call.Int(Level).Ptr(pDesc);
-    HRESULT fault;
-    if (call.Faulted(&fault)) return call.Finish(fault);
-    return LevelDesc(call, Level, pDesc);
+    return m_levels.Describe(call, Level, pDesc);
 }
 
 HRESULT WINAPI TextureImpl::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel)
 {
     CallScope call(&m_core, "IDirect3DTexture9::GetSurfaceLevel");
     call.Int(Level).Ptr(ppSurfaceLevel);
-    return HandOutLevel(call, Level, ppSurfaceLevel);
+    return m_levels.HandOut(call, Level, *this, ppSurfaceLevel);
 }
 
 HRESULT WINAPI TextureImpl::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, CONST RECT* pRect, DWORD Flags)
 {
     CallScope call(&m_core, "IDirect3DTexture9::LockRect");
     call.Int(Level).Ptr(pLockedRect).Rect(pRect).Int(Flags);
-    return LockLevel(call, Level, pLockedRect, pRect, Flags);
+    return m_levels.Lock(call, Level, pLockedRect, pRect, Flags);
 }
 
 HRESULT WINAPI TextureImpl::UnlockRect(UINT Level)
 {
     CallScope call(&m_core, "IDirect3DTexture9::UnlockRect");
     call.Int(Level);
-    return UnlockLevel(call, Level);
+    return m_levels.Unlock(call, Level);
 }
 
 }  // namespace d3d9standin

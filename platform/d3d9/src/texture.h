@@ -30,8 +30,9 @@ public:
     D3DFORMAT Format() const { return m_format; }
     D3DPOOL Pool() const { return m_pool; }
     DWORD Usage() const { return m_usage; }
-    UINT LevelCount() const { return static_cast<UINT>(m_levels.size()); }
-    SurfaceImpl* Level(UINT level) const { return m_levels[level].get(); }
+    UINT LevelCount() const { return m_levels.Count(); }
+    // The caller keeps `level` below LevelCount().
+    SurfaceImpl* Level(UINT level) const { return m_levels.At(level); }
 
 private:
     DWORD m_usage;

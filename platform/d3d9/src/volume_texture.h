@@ -3,28 +3,16 @@
 // pipeline does not sample them; they exist for the library's volume paths.
 #pragma once
 
+#include "level_lock.h"
 #include "object_registry.h"
 #include "texture_chain.h"
 
 #include <d3d9.h>
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 namespace d3d9standin {
 
 class DeviceImpl;
 class VolumeTextureImpl;
-
-struct VolumeStorage {
-    D3DFORMAT format = D3DFMT_UNKNOWN;
-    UINT width = 0, height = 0, depth = 0;
-    UINT rowPitch = 0;    // bytes per row (DXT: per row of blocks)
-    UINT slicePitch = 0;  // bytes per slice
-    std::vector<uint32_t> words;
-    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(words.data()); }
-};
 
 class VolumeImpl final : public IDirect3DVolume9 {
 public:
@@ -52,9 +40,7 @@ private:
     DeviceImpl* m_device;
     D3DPOOL m_pool;
     DWORD m_usage;
-    bool m_lockable;
-    bool m_locked = false;
-    VolumeStorage m_storage;
+    LevelLock m_lock;
 };
 
 class VolumeTextureImpl final : public TextureChain<VolumeTextureImpl, IDirect3DVolumeTexture9, VolumeImpl> {

@@ -45,19 +45,20 @@ void D3DDeviceTest::TearDown()
     D3DStandInReset();
 }
 
-IDirect3DTexture9* D3DDeviceTest::MakeTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                                              D3DPOOL pool)
+ComHolder<IDirect3DTexture9> D3DDeviceTest::MakeTexture(UINT width, UINT height, UINT levels, DWORD usage,
+                                                        D3DFORMAT format, D3DPOOL pool)
 {
-    IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(m_device->CreateTexture(width, height, levels, usage, format, pool, &texture, nullptr), D3D_OK);
+    ComHolder<IDirect3DTexture9> texture;
+    EXPECT_EQ(m_device->CreateTexture(width, height, levels, usage, format, pool, texture.Receive(), nullptr), D3D_OK);
     return texture;
 }
 
-IDirect3DVertexBuffer9* D3DDeviceTest::MakeVertexBuffer(const std::vector<TestVertex>& vertices)
+ComHolder<IDirect3DVertexBuffer9> D3DDeviceTest::MakeVertexBuffer(const std::vector<TestVertex>& vertices)
 {
-    IDirect3DVertexBuffer9* buffer = nullptr;
+    ComHolder<IDirect3DVertexBuffer9> buffer;
     const UINT length = static_cast<UINT>(vertices.size() * sizeof(TestVertex));
-    EXPECT_EQ(m_device->CreateVertexBuffer(length, 0, 0x1C4, D3DPOOL_DEFAULT, &buffer, nullptr), D3D_OK);
+    EXPECT_EQ(m_device->CreateVertexBuffer(length, 0, 0x1C4, D3DPOOL_DEFAULT, buffer.Receive(), nullptr), D3D_OK);
+    if (!buffer) return buffer;
     void* data = nullptr;
     EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
     std::memcpy(data, vertices.data(), length);
@@ -65,13 +66,14 @@ IDirect3DVertexBuffer9* D3DDeviceTest::MakeVertexBuffer(const std::vector<TestVe
     return buffer;
 }
 
-IDirect3DIndexBuffer9* D3DDeviceTest::MakeIndexBuffer(const std::vector<uint16_t>& indices)
+ComHolder<IDirect3DIndexBuffer9> D3DDeviceTest::MakeIndexBuffer(const std::vector<uint16_t>& indices)
 {
-    IDirect3DIndexBuffer9* buffer = nullptr;
+    ComHolder<IDirect3DIndexBuffer9> buffer;
     const UINT length = static_cast<UINT>(indices.size() * sizeof(uint16_t));
-    EXPECT_EQ(
-        m_device->CreateIndexBuffer(length, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr),
-        D3D_OK);
+    EXPECT_EQ(m_device->CreateIndexBuffer(length, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, buffer.Receive(),
+                                          nullptr),
+              D3D_OK);
+    if (!buffer) return buffer;
     void* data = nullptr;
     EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
     std::memcpy(data, indices.data(), length);

@@ -3,6 +3,8 @@
 // check that nothing is left alive.
 #pragma once
 
+#include "com/com_holder.h"
+
 #include <d3d9.h>
 #include <d3d9_standin.h>
 #include <win32_standin.h>
@@ -34,10 +36,13 @@ protected:
     // Releases the device and the Direct3D object early (for tests of release).
     void ReleaseAll();
 
-    IDirect3DTexture9* MakeTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    // Resources held for the test (empty when creation failed, which the
+    // helper reports as a test failure).
+    ComHolder<IDirect3DTexture9> MakeTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                             D3DPOOL pool);
     // A vertex buffer and an index buffer filled with `vertices` and `indices`.
-    IDirect3DVertexBuffer9* MakeVertexBuffer(const std::vector<TestVertex>& vertices);
-    IDirect3DIndexBuffer9* MakeIndexBuffer(const std::vector<uint16_t>& indices);
+    ComHolder<IDirect3DVertexBuffer9> MakeVertexBuffer(const std::vector<TestVertex>& vertices);
+    ComHolder<IDirect3DIndexBuffer9> MakeIndexBuffer(const std::vector<uint16_t>& indices);
 
     HWND m_window = nullptr;
     IDirect3D9* m_d3d = nullptr;

@@ -41,29 +41,29 @@ protected:
 TEST_F(D3DCreationTest, ZeroBackBufferSizeTakesTheClientArea)
 {
     D3DPRESENT_PARAMETERS parameters = PluginPresentParameters(0, 0);
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(Create(D3DDEVTYPE_HAL, &parameters, &device), D3D_OK);
+    ComHolder<IDirect3DDevice9> device;
+    ASSERT_EQ(Create(D3DDEVTYPE_HAL, &parameters, device.Receive()), D3D_OK);
     EXPECT_EQ(parameters.BackBufferWidth, 40u);
     EXPECT_EQ(parameters.BackBufferHeight, 30u);
-    IDirect3DSurface9* back = nullptr;
-    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    ComHolder<IDirect3DSurface9> back;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.Receive()), D3D_OK);
     D3DSURFACE_DESC desc;
     ASSERT_EQ(back->GetDesc(&desc), D3D_OK);
     EXPECT_EQ(desc.Width, 40u);
     EXPECT_EQ(desc.Height, 30u);
     EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
-    EXPECT_EQ(back->Release(), 1u);  // the back buffer counts through its device
-    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(back.Detach()->Release(), 1u);  // the back buffer counts through its device
+    EXPECT_EQ(device.Detach()->Release(), 0u);
 }
 
 TEST_F(D3DCreationTest, HalFollowsTheProfileAndRefIsAlwaysThere)
 {
     ASSERT_TRUE(D3DStandInUseProfile("nohal"));
     D3DPRESENT_PARAMETERS parameters = PluginPresentParameters(40, 30);
-    IDirect3DDevice9* device = nullptr;
-    EXPECT_EQ(Create(D3DDEVTYPE_HAL, &parameters, &device), D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(device, nullptr);
-    ASSERT_EQ(Create(D3DDEVTYPE_REF, &parameters, &device), D3D_OK);
+    ComHolder<IDirect3DDevice9> device;
+    EXPECT_EQ(Create(D3DDEVTYPE_HAL, &parameters, device.Receive()), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(device.Get(), nullptr);
+    ASSERT_EQ(Create(D3DDEVTYPE_REF, &parameters, device.Receive()), D3D_OK);
     D3DCAPS9 caps;
     ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
     EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_REF);
@@ -72,7 +72,7 @@ TEST_F(D3DCreationTest, HalFollowsTheProfileAndRefIsAlwaysThere)
     EXPECT_EQ(creation.BehaviorFlags, static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
     EXPECT_EQ(creation.hFocusWindow, m_window);
     EXPECT_EQ(creation.DeviceType, D3DDEVTYPE_REF);
-    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(device.Detach()->Release(), 0u);
 }
 
 TEST_F(D3DCreationTest, RefusesParametersARealDeviceRefuses)
@@ -101,12 +101,12 @@ TEST_F(D3DCreationTest, RefusesParametersARealDeviceRefuses)
     for (const Case& c : cases) {
         D3DPRESENT_PARAMETERS parameters = PluginPresentParameters(40, 30);
         c.change(parameters);
-        IDirect3DDevice9* device = nullptr;
-        EXPECT_EQ(Create(D3DDEVTYPE_HAL, &parameters, &device, c.flags), D3DERR_INVALIDCALL) << c.name;
-        EXPECT_EQ(device, nullptr) << c.name;
+        ComHolder<IDirect3DDevice9> device;
+        EXPECT_EQ(Create(D3DDEVTYPE_HAL, &parameters, device.Receive(), c.flags), D3DERR_INVALIDCALL) << c.name;
+        EXPECT_EQ(device.Get(), nullptr) << c.name;
     }
-    IDirect3DDevice9* device = nullptr;
-    EXPECT_EQ(Create(D3DDEVTYPE_HAL, nullptr, &device), D3DERR_INVALIDCALL);
+    ComHolder<IDirect3DDevice9> device;
+    EXPECT_EQ(Create(D3DDEVTYPE_HAL, nullptr, device.Receive()), D3DERR_INVALIDCALL);
     EXPECT_EQ(D3DStandInLiveObjects().devices, 0);
 }
 
@@ -114,14 +114,14 @@ TEST(D3DCreate, OnlySdkVersion32)
 {
     D3DStandInReset();
     EXPECT_EQ(Direct3DCreate9(31), nullptr);
-    IDirect3D9* d3d = Direct3DCreate9(32);
-    ASSERT_NE(d3d, nullptr);
+    ComHolder<IDirect3D9> d3d(Direct3DCreate9(32));
+    ASSERT_NE(d3d.Get(), nullptr);
     EXPECT_EQ(d3d->GetAdapterCount(), 1u);
     D3DDISPLAYMODE mode;
     ASSERT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
     EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(d3d->GetAdapterDisplayMode(1, &mode), D3DERR_INVALIDCALL);
-    EXPECT_EQ(d3d->Release(), 0u);
+    EXPECT_EQ(d3d.Detach()->Release(), 0u);
 }
 
 // --- Queries and default states ------------------------------------------------------------
@@ -132,11 +132,11 @@ TEST_F(D3DDeviceTest, ReportsDisplayModeAndGivesBackItsDirect3D)
     ASSERT_EQ(m_device->GetDisplayMode(0, &mode), D3D_OK);
     EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(m_device->GetDisplayMode(1, &mode), D3DERR_INVALIDCALL);
-    IDirect3D9* d3d = nullptr;
-    ASSERT_EQ(m_device->GetDirect3D(&d3d), D3D_OK);
-    EXPECT_EQ(d3d, m_d3d);
+    ComHolder<IDirect3D9> d3d;
+    ASSERT_EQ(m_device->GetDirect3D(d3d.Receive()), D3D_OK);
+    EXPECT_EQ(d3d.Get(), m_d3d);
     // The device holds one reference and GetDirect3D added one.
-    EXPECT_EQ(d3d->Release(), 2u);
+    EXPECT_EQ(d3d.Detach()->Release(), 2u);
 }
 
 TEST_F(D3DDeviceTest, StatesStartAtTheirDirect3DDefaults)
@@ -210,62 +210,63 @@ TEST(D3DDeviceNoDepth, ZEnableStartsFalseAndDepthClearIsRefused)
 {
     D3DStandInReset();
     HWND window = StandInCreateWindow(16, 16);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ComHolder<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
     D3DPRESENT_PARAMETERS parameters = PluginPresentParameters(16, 16);
     parameters.EnableAutoDepthStencil = FALSE;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+    ComHolder<IDirect3DDevice9> device;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                device.Receive()),
               D3D_OK);
     DWORD value = 1;
     device->GetRenderState(D3DRS_ZENABLE, &value);
     EXPECT_EQ(value, static_cast<DWORD>(D3DZB_FALSE));
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
-    EXPECT_EQ(D3DStandInDepthValues(device).width, 0);
-    EXPECT_EQ(device->Release(), 0u);
-    EXPECT_EQ(d3d->Release(), 0u);
+    EXPECT_EQ(D3DStandInDepthValues(device.Get()).width, 0);
+    EXPECT_EQ(device.Detach()->Release(), 0u);
+    EXPECT_EQ(d3d.Detach()->Release(), 0u);
     StandInDestroyWindow(window);
 }
 
 TEST_F(D3DDeviceTest, HandsOutItsBuffersAndBindingsWithAReference)
 {
-    IDirect3DSurface9* target = nullptr;
-    ASSERT_EQ(m_device->GetRenderTarget(0, &target), D3D_OK);
-    IDirect3DSurface9* back = nullptr;
-    ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    EXPECT_EQ(target, back);
+    ComHolder<IDirect3DSurface9> target;
+    ASSERT_EQ(m_device->GetRenderTarget(0, target.Receive()), D3D_OK);
+    ComHolder<IDirect3DSurface9> back;
+    ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.Receive()), D3D_OK);
+    EXPECT_EQ(target.Get(), back.Get());
     IDirect3DSurface9* none = reinterpret_cast<IDirect3DSurface9*>(0x1);
     EXPECT_EQ(m_device->GetRenderTarget(1, &none), D3DERR_NOTFOUND);
     EXPECT_EQ(none, nullptr);
-    IDirect3DSurface9* depth = nullptr;
-    ASSERT_EQ(m_device->GetDepthStencilSurface(&depth), D3D_OK);
+    ComHolder<IDirect3DSurface9> depth;
+    ASSERT_EQ(m_device->GetDepthStencilSurface(depth.Receive()), D3D_OK);
     D3DSURFACE_DESC desc;
     ASSERT_EQ(depth->GetDesc(&desc), D3D_OK);
     EXPECT_EQ(desc.Format, D3DFMT_D24X8);
     D3DLOCKED_RECT locked;
     EXPECT_EQ(depth->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "D24X8 is not lockable";
     EXPECT_EQ(back->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "the back buffer is not lockable";
-    EXPECT_EQ(depth->Release(), 3u);
-    EXPECT_EQ(back->Release(), 2u);
-    EXPECT_EQ(target->Release(), 1u);
+    EXPECT_EQ(depth.Detach()->Release(), 3u);
+    EXPECT_EQ(back.Detach()->Release(), 2u);
+    EXPECT_EQ(target.Detach()->Release(), 1u);
 
-    IDirect3DTexture9* texture = MakeTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
-    ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
-    IDirect3DBaseTexture9* bound = nullptr;
-    ASSERT_EQ(m_device->GetTexture(0, &bound), D3D_OK);
-    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(texture));
-    EXPECT_EQ(bound->Release(), 2u);
+    ComHolder<IDirect3DTexture9> texture = MakeTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    ASSERT_EQ(m_device->SetTexture(0, texture.Get()), D3D_OK);
+    ComHolder<IDirect3DBaseTexture9> bound;
+    ASSERT_EQ(m_device->GetTexture(0, bound.Receive()), D3D_OK);
+    EXPECT_EQ(bound.Get(), static_cast<IDirect3DBaseTexture9*>(texture.Get()));
+    EXPECT_EQ(bound.Detach()->Release(), 2u);
     void* unknown = nullptr;
     ASSERT_EQ(texture->QueryInterface(IID_IDirect3DBaseTexture9, &unknown), S_OK);
     EXPECT_EQ(static_cast<IDirect3DTexture9*>(unknown)->Release(), 2u);
     EXPECT_EQ(texture->QueryInterface(IID_IDirect3DSurface9, &unknown), E_NOINTERFACE);
     EXPECT_EQ(unknown, nullptr);
-    IDirect3DTexture9* sysmem = MakeTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
-    EXPECT_EQ(m_device->SetTexture(0, sysmem), D3DERR_INVALIDCALL) << "system memory cannot be sampled";
-    EXPECT_EQ(m_device->SetTexture(16, texture), D3DERR_INVALIDCALL);
+    ComHolder<IDirect3DTexture9> sysmem = MakeTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
+    EXPECT_EQ(m_device->SetTexture(0, sysmem.Get()), D3DERR_INVALIDCALL) << "system memory cannot be sampled";
+    EXPECT_EQ(m_device->SetTexture(16, texture.Get()), D3DERR_INVALIDCALL);
     ASSERT_EQ(m_device->SetTexture(0, nullptr), D3D_OK);
-    EXPECT_EQ(texture->Release(), 0u);
-    EXPECT_EQ(sysmem->Release(), 0u);
+    EXPECT_EQ(texture.Detach()->Release(), 0u);
+    EXPECT_EQ(sysmem.Detach()->Release(), 0u);
     DWORD fvf = 1;
     ASSERT_EQ(m_device->GetFVF(&fvf), D3D_OK);
     EXPECT_EQ(fvf, 0u);
@@ -292,8 +293,8 @@ TEST_P(D3DProfileTest, CapsAndCheckDeviceFormat)
 {
     const ProfileCase& c = GetParam();
     ASSERT_TRUE(D3DStandInUseProfile(c.name));
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
+    ComHolder<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
+    ASSERT_NE(d3d.Get(), nullptr);
     D3DCAPS9 caps;
     ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3D_OK);
     EXPECT_EQ(caps.TextureCaps & c.capsSet, c.capsSet);
@@ -301,7 +302,7 @@ TEST_P(D3DProfileTest, CapsAndCheckDeviceFormat)
     EXPECT_EQ(caps.MaxTextureWidth, c.maxWidth);
     EXPECT_EQ(caps.MaxTextureHeight, c.maxWidth);
     EXPECT_EQ(caps.AdapterOrdinal, 0u);
-    auto check = [d3d](D3DFORMAT format, DWORD usage = 0) {
+    auto check = [&d3d](D3DFORMAT format, DWORD usage = 0) {
         return d3d->CheckDeviceFormat(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, usage, D3DRTYPE_TEXTURE, format);
     };
     EXPECT_EQ(check(D3DFMT_A8R8G8B8), D3D_OK);
@@ -315,7 +316,7 @@ TEST_P(D3DProfileTest, CapsAndCheckDeviceFormat)
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_REF, D3DFMT_R5G6B5, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
               D3DERR_NOTAVAILABLE)
         << "adapter format other than the display's";
-    EXPECT_EQ(d3d->Release(), 0u);
+    EXPECT_EQ(d3d.Detach()->Release(), 0u);
 }
 
 const DWORD kMip = D3DPTEXTURECAPS_MIPMAP;
@@ -345,11 +346,11 @@ TEST(D3DProfiles, UnknownNameChangesNothingAndCustomListsAreHonoured)
     profile.allTextureFormats = false;
     profile.formats = {D3DFMT_DXT1};
     D3DStandInSetProfile(profile);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ComHolder<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1), D3D_OK);
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
               D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(d3d->Release(), 0u);
+    EXPECT_EQ(d3d.Detach()->Release(), 0u);
     D3DStandInReset();
 }
 
@@ -365,8 +366,8 @@ TEST_F(D3DDeviceTest, FaultOnceThenNormal)
 TEST_F(D3DDeviceTest, FaultForeverUntilCleared)
 {
     D3DStandInInjectFault("IDirect3DVertexBuffer9::Lock", E_FAIL, -1);
-    IDirect3DVertexBuffer9* buffer = nullptr;
-    ASSERT_EQ(m_device->CreateVertexBuffer(64, 0, 0x1C4, D3DPOOL_DEFAULT, &buffer, nullptr), D3D_OK);
+    ComHolder<IDirect3DVertexBuffer9> buffer;
+    ASSERT_EQ(m_device->CreateVertexBuffer(64, 0, 0x1C4, D3DPOOL_DEFAULT, buffer.Receive(), nullptr), D3D_OK);
     for (int i = 0; i < 3; ++i) {
         void* data = reinterpret_cast<void*>(0x1);
         EXPECT_EQ(buffer->Lock(0, 0, &data, 0), E_FAIL);
@@ -377,7 +378,7 @@ TEST_F(D3DDeviceTest, FaultForeverUntilCleared)
     EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
     EXPECT_NE(data, nullptr);
     EXPECT_EQ(buffer->Unlock(), D3D_OK);
-    EXPECT_EQ(buffer->Release(), 0u);
+    EXPECT_EQ(buffer.Detach()->Release(), 0u);
 }
 
 TEST_F(D3DDeviceTest, PositiveFaultCodesAreReturnedAndTheCallDoesNothing)
@@ -388,14 +389,14 @@ TEST_F(D3DDeviceTest, PositiveFaultCodesAreReturnedAndTheCallDoesNothing)
     EXPECT_EQ(texture, nullptr);
     EXPECT_EQ(D3DStandInLiveObjects().textures, 0);
     D3DStandInInjectFault("IDirect3DDevice9::SetStreamSource", 0x08760001, 1);
-    IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(QuadVertices(0, 0, 1, 1, 0));
-    EXPECT_EQ(m_device->SetStreamSource(0, buffer, 0, 32), 0x08760001);
-    EXPECT_EQ(buffer->Release(), 0u) << "a faulted SetStreamSource must not hold the buffer";
+    ComHolder<IDirect3DVertexBuffer9> buffer = MakeVertexBuffer(QuadVertices(0, 0, 1, 1, 0));
+    EXPECT_EQ(m_device->SetStreamSource(0, buffer.Get(), 0, 32), 0x08760001);
+    EXPECT_EQ(buffer.Detach()->Release(), 0u) << "a faulted SetStreamSource must not hold the buffer";
 }
 
 TEST_F(D3DDeviceTest, FaultedCreationsLeaveTheOutPointerNullAndMakeNothing)
 {
-    IDirect3DTexture9* texture = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    ComHolder<IDirect3DTexture9> texture = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     struct Case {
         const char* method;
         HRESULT (*call)(IDirect3DDevice9*, IDirect3DTexture9*, void**);
@@ -439,31 +440,31 @@ TEST_F(D3DDeviceTest, FaultedCreationsLeaveTheOutPointerNullAndMakeNothing)
         D3DStandInInjectFault(c.method, D3DERR_OUTOFVIDEOMEMORY);
         const D3DStandInLiveCounts before = D3DStandInLiveObjects();
         void* out = reinterpret_cast<void*>(0x1);
-        EXPECT_EQ(c.call(m_device, texture, &out), D3DERR_OUTOFVIDEOMEMORY) << c.method;
+        EXPECT_EQ(c.call(m_device, texture.Get(), &out), D3DERR_OUTOFVIDEOMEMORY) << c.method;
         EXPECT_EQ(out, nullptr) << c.method;
         EXPECT_EQ(D3DStandInLiveObjects().Total(), before.Total()) << c.method;
     }
-    EXPECT_EQ(texture->Release(), 0u) << "no faulted call took a reference";
+    EXPECT_EQ(texture.Detach()->Release(), 0u) << "no faulted call took a reference";
 }
 
 TEST_F(D3DDeviceTest, CreateDeviceFaultsPerDeviceType)
 {
     D3DStandInInjectFault("IDirect3D9::CreateDevice/HAL", D3DERR_NOTAVAILABLE, -1);
     D3DPRESENT_PARAMETERS parameters = PluginPresentParameters(kWidth, kHeight);
-    IDirect3DDevice9* device = nullptr;
-    EXPECT_EQ(
-        m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
-        D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(device, nullptr);
-    ASSERT_EQ(
-        m_d3d->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
-        D3D_OK);
-    EXPECT_EQ(device->Release(), 0u);
+    ComHolder<IDirect3DDevice9> device;
+    EXPECT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                  device.Receive()),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(device.Get(), nullptr);
+    ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                  device.Receive()),
+              D3D_OK);
+    EXPECT_EQ(device.Detach()->Release(), 0u);
     D3DStandInInjectFault("IDirect3D9::CreateDevice", E_OUTOFMEMORY, 1);
-    EXPECT_EQ(
-        m_d3d->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
-        E_OUTOFMEMORY);
-    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                  device.Receive()),
+              E_OUTOFMEMORY);
+    EXPECT_EQ(device.Get(), nullptr);
 }
 
 TEST(D3DFaults, Direct3DCreate9CanFail)
@@ -471,9 +472,9 @@ TEST(D3DFaults, Direct3DCreate9CanFail)
     D3DStandInReset();
     D3DStandInInjectFault("Direct3DCreate9", E_FAIL);
     EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    EXPECT_EQ(d3d->Release(), 0u);
+    ComHolder<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
+    ASSERT_NE(d3d.Get(), nullptr);
+    EXPECT_EQ(d3d.Detach()->Release(), 0u);
 }
 
 // --- Call log -------------------------------------------------------------------------------
@@ -483,10 +484,11 @@ TEST(D3DCallLog, RecordsCreationWithFlattenedPresentationParameters)
     D3DStandInReset();
     HWND window = StandInCreateWindow(32, 16);
     D3DStandInRecordCalls(true);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ComHolder<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
     D3DPRESENT_PARAMETERS parameters = PluginPresentParameters(32, 16);
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+    ComHolder<IDirect3DDevice9> device;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                device.Receive()),
               D3D_OK);
     const std::vector<D3DStandInCall> calls = D3DStandInCalls();
     ASSERT_EQ(calls.size(), 2u);
@@ -505,8 +507,8 @@ TEST(D3DCallLog, RecordsCreationWithFlattenedPresentationParameters)
                                         1,  1,  D3DFMT_D24X8,    0, 0, 0};
     EXPECT_EQ(fields, want);
     D3DStandInRecordCalls(false);
-    EXPECT_EQ(device->Release(), 0u);
-    EXPECT_EQ(d3d->Release(), 0u);
+    EXPECT_EQ(device.Detach()->Release(), 0u);
+    EXPECT_EQ(d3d.Detach()->Release(), 0u);
     EXPECT_EQ(D3DStandInCalls().size(), 2u) << "nothing is recorded while recording is off";
     StandInDestroyWindow(window);
     D3DStandInReset();
@@ -555,19 +557,19 @@ TEST_F(D3DDeviceTest, RecordsTextsArgumentsAndResults)
 
 TEST_F(D3DDeviceTest, ResourcesHoldTheDeviceAndBindingsHoldResources)
 {
-    IDirect3DTexture9* texture = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-    ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
+    ComHolder<IDirect3DTexture9> texture = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    ASSERT_EQ(m_device->SetTexture(0, texture.Get()), D3D_OK);
     EXPECT_EQ(texture->AddRef(), 3u);  // the caller, the binding, this AddRef
     EXPECT_EQ(texture->Release(), 2u);
-    IDirect3DSurface9* level = nullptr;
-    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
-    EXPECT_EQ(level->Release(), 2u) << "a level counts through its texture";
-    IDirect3DDevice9* owner = nullptr;
-    ASSERT_EQ(texture->GetDevice(&owner), D3D_OK);
-    EXPECT_EQ(owner, m_device);
+    ComHolder<IDirect3DSurface9> level;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, level.Receive()), D3D_OK);
+    EXPECT_EQ(level.Detach()->Release(), 2u) << "a level counts through its texture";
+    ComHolder<IDirect3DDevice9> owner;
+    ASSERT_EQ(texture->GetDevice(owner.Receive()), D3D_OK);
+    EXPECT_EQ(owner.Get(), m_device);
     // The caller, the texture and GetDevice hold the device.
-    EXPECT_EQ(owner->Release(), 2u);
-    EXPECT_EQ(texture->Release(), 1u) << "still bound";
+    EXPECT_EQ(owner.Detach()->Release(), 2u);
+    EXPECT_EQ(texture.Detach()->Release(), 1u) << "still bound";
     EXPECT_EQ(D3DStandInLiveObjects().textures, 1);
     ASSERT_EQ(m_device->SetTexture(0, nullptr), D3D_OK);
     EXPECT_EQ(D3DStandInLiveObjects().textures, 0);
@@ -575,12 +577,13 @@ TEST_F(D3DDeviceTest, ResourcesHoldTheDeviceAndBindingsHoldResources)
 
 TEST_F(D3DDeviceTest, LiveCountsFollowCreationAndRelease)
 {
-    IDirect3DTexture9* texture = MakeTexture(16, 16, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED);
-    IDirect3DVertexBuffer9* vertices = MakeVertexBuffer(QuadVertices(0, 0, 1, 1, 0));
-    IDirect3DIndexBuffer9* indices = MakeIndexBuffer({0, 1, 2});
-    IDirect3DSurface9* target = nullptr;
-    ASSERT_EQ(m_device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr),
-              D3D_OK);
+    ComHolder<IDirect3DTexture9> texture = MakeTexture(16, 16, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED);
+    ComHolder<IDirect3DVertexBuffer9> vertices = MakeVertexBuffer(QuadVertices(0, 0, 1, 1, 0));
+    ComHolder<IDirect3DIndexBuffer9> indices = MakeIndexBuffer({0, 1, 2});
+    ComHolder<IDirect3DSurface9> target;
+    ASSERT_EQ(
+        m_device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, target.Receive(), nullptr),
+        D3D_OK);
     const D3DStandInLiveCounts live = D3DStandInLiveObjects();
     EXPECT_EQ(live.direct3d, 1);
     EXPECT_EQ(live.devices, 1);
@@ -595,11 +598,11 @@ TEST_F(D3DDeviceTest, LiveCountsFollowCreationAndRelease)
     m_device = nullptr;
     EXPECT_EQ(m_d3d->Release(), 1u);
     m_d3d = nullptr;
-    EXPECT_EQ(texture->Release(), 0u);
-    EXPECT_EQ(vertices->Release(), 0u);
-    EXPECT_EQ(indices->Release(), 0u);
+    EXPECT_EQ(texture.Detach()->Release(), 0u);
+    EXPECT_EQ(vertices.Detach()->Release(), 0u);
+    EXPECT_EQ(indices.Detach()->Release(), 0u);
     EXPECT_EQ(D3DStandInLiveObjects().devices, 1);
-    EXPECT_EQ(target->Release(), 0u);
+    EXPECT_EQ(target.Detach()->Release(), 0u);
     EXPECT_EQ(D3DStandInLiveObjects().Total(), 0) << D3DStandInDescribeLive();
     (void)device;
 }
@@ -608,7 +611,7 @@ using D3DReleasedDeathTest = D3DDeviceTest;
 
 TEST_F(D3DReleasedDeathTest, CallsOnReleasedObjectsDieLoudly)
 {
-    IDirect3DTexture9* texture = MakeTexture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    IDirect3DTexture9* texture = MakeTexture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED).Detach();
     IDirect3DSurface9* level = nullptr;
     ASSERT_EQ(texture->GetSurfaceLevel(1, &level), D3D_OK);
     level->Release();
@@ -617,7 +620,7 @@ TEST_F(D3DReleasedDeathTest, CallsOnReleasedObjectsDieLoudly)
     EXPECT_DEATH(texture->Release(), "released IDirect3DTexture9 used: Release");
     EXPECT_DEATH(level->UnlockRect(), "released IDirect3DSurface9 used: UnlockRect");
     EXPECT_DEATH(m_device->SetTexture(0, texture), "released IDirect3DTexture9 used: SetTexture");
-    IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(QuadVertices(0, 0, 1, 1, 0));
+    IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(QuadVertices(0, 0, 1, 1, 0)).Detach();
     EXPECT_EQ(buffer->Release(), 0u);
     void* data = nullptr;
     EXPECT_DEATH(buffer->Lock(0, 0, &data, 0), "released IDirect3DVertexBuffer9 used: Lock");

@@ -148,17 +148,18 @@ TEST(D3DPresentDiscard, RectanglesNeedACopySwap)
 {
     D3DStandInReset();
     HWND window = StandInCreateWindow(16, 16);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ComHolder<IDirect3D9> d3d(Direct3DCreate9(D3D_SDK_VERSION));
     D3DPRESENT_PARAMETERS parameters = PluginPresentParameters(16, 16);
     parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+    ComHolder<IDirect3DDevice9> device;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                device.Receive()),
               D3D_OK);
     const RECT rect{0, 0, 8, 8};
     EXPECT_EQ(device->Present(&rect, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    device->Release();
-    d3d->Release();
+    device.Reset();
+    d3d.Reset();
     StandInDestroyWindow(window);
 }
 
@@ -177,19 +178,19 @@ protected:
     void TearDown() override
     {
         // Still bound ones go when the fixture unbinds; the fixture checks that nothing is left.
-        if (m_vertices) m_vertices->Release();
-        if (m_indices) m_indices->Release();
+        m_vertices.Reset();
+        m_indices.Reset();
         D3DDeviceTest::TearDown();
     }
     void BindAll()
     {
         ASSERT_EQ(m_device->SetFVF(0x1C4), D3D_OK);
-        ASSERT_EQ(m_device->SetStreamSource(0, m_vertices, 0, 32), D3D_OK);
-        ASSERT_EQ(m_device->SetIndices(m_indices), D3D_OK);
+        ASSERT_EQ(m_device->SetStreamSource(0, m_vertices.Get(), 0, 32), D3D_OK);
+        ASSERT_EQ(m_device->SetIndices(m_indices.Get()), D3D_OK);
     }
 
-    IDirect3DVertexBuffer9* m_vertices = nullptr;
-    IDirect3DIndexBuffer9* m_indices = nullptr;
+    ComHolder<IDirect3DVertexBuffer9> m_vertices;
+    ComHolder<IDirect3DIndexBuffer9> m_indices;
 };
 
 struct RefusalCase {
@@ -208,10 +209,10 @@ TEST_P(D3DDrawRefusalTest, RefusedAndNothingDrawn)
         ASSERT_EQ(m_device->SetFVF(0x1C4), D3D_OK);
     }
     if (c.stream) {
-        ASSERT_EQ(m_device->SetStreamSource(0, m_vertices, 0, 32), D3D_OK);
+        ASSERT_EQ(m_device->SetStreamSource(0, m_vertices.Get(), 0, 32), D3D_OK);
     }
     if (c.indices) {
-        ASSERT_EQ(m_device->SetIndices(m_indices), D3D_OK);
+        ASSERT_EQ(m_device->SetIndices(m_indices.Get()), D3D_OK);
     }
     if (c.scene) {
         ASSERT_EQ(m_device->BeginScene(), D3D_OK);

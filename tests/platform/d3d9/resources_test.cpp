@@ -24,8 +24,8 @@ class D3DLayoutTest : public D3DDeviceTest, public ::testing::WithParamInterface
 TEST_P(D3DLayoutTest, PitchAndLevelSize)
 {
     const LayoutCase& c = GetParam();
-    IDirect3DTexture9* texture = MakeTexture(c.width, c.height, 0, 0, c.format, D3DPOOL_SCRATCH);
-    ASSERT_NE(texture, nullptr);
+    ComHolder<IDirect3DTexture9> texture = MakeTexture(c.width, c.height, 0, 0, c.format, D3DPOOL_SCRATCH);
+    ASSERT_NE(texture.Get(), nullptr);
     D3DSURFACE_DESC desc;
     ASSERT_EQ(texture->GetLevelDesc(c.level, &desc), D3D_OK);
     EXPECT_EQ(desc.Width, c.levelWidth);
@@ -40,7 +40,7 @@ TEST_P(D3DLayoutTest, PitchAndLevelSize)
     const UINT rows = block ? (c.levelHeight + 3) / 4 : c.levelHeight;
     static_cast<uint8_t*>(locked.pBits)[static_cast<size_t>(rows - 1) * locked.Pitch + locked.Pitch - 1] = 0xAB;
     ASSERT_EQ(texture->UnlockRect(c.level), D3D_OK);
-    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(texture.Detach()->Release(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, D3DLayoutTest,
@@ -60,18 +60,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, D3DLayoutTest,
 
 TEST_F(D3DDeviceTest, LevelCountZeroMeansTheFullChain)
 {
-    IDirect3DTexture9* texture = MakeTexture(64, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    ComHolder<IDirect3DTexture9> texture = MakeTexture(64, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     EXPECT_EQ(texture->GetLevelCount(), 7u);
     EXPECT_EQ(texture->GetType(), D3DRTYPE_TEXTURE);
-    IDirect3DSurface9* level = nullptr;
-    EXPECT_EQ(texture->GetSurfaceLevel(7, &level), D3DERR_INVALIDCALL);
-    EXPECT_EQ(level, nullptr);
-    EXPECT_EQ(texture->Release(), 0u);
+    ComHolder<IDirect3DSurface9> level;
+    EXPECT_EQ(texture->GetSurfaceLevel(7, level.Receive()), D3DERR_INVALIDCALL);
+    EXPECT_EQ(level.Get(), nullptr);
+    EXPECT_EQ(texture.Detach()->Release(), 0u);
 }
 
 TEST_F(D3DDeviceTest, DxtSubRectanglesAddressWholeBlocks)
 {
-    IDirect3DTexture9* texture = MakeTexture(16, 16, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED);
+    ComHolder<IDirect3DTexture9> texture = MakeTexture(16, 16, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED);
     D3DLOCKED_RECT whole;
     ASSERT_EQ(texture->LockRect(0, &whole, nullptr, 0), D3D_OK);
     const uint8_t* base = static_cast<uint8_t*>(whole.pBits);
@@ -81,7 +81,7 @@ TEST_F(D3DDeviceTest, DxtSubRectanglesAddressWholeBlocks)
     ASSERT_EQ(texture->LockRect(0, &part, &rect, 0), D3D_OK);
     EXPECT_EQ(static_cast<uint8_t*>(part.pBits) - base, 2 * whole.Pitch + 1 * 8);
     EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
-    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(texture.Detach()->Release(), 0u);
 }
 
 // --- Lock rules -------------------------------------------------------------------------------
@@ -105,10 +105,10 @@ class D3DLockRuleTest : public D3DDeviceTest, public ::testing::WithParamInterfa
 TEST_P(D3DLockRuleTest, LockRect)
 {
     const LockCase& c = GetParam();
-    IDirect3DTexture9* texture = MakeTexture(c.size, c.size, c.levels, c.usage, c.format, c.pool);
-    ASSERT_NE(texture, nullptr);
-    IDirect3DSurface9* surface = nullptr;
-    ASSERT_EQ(texture->GetSurfaceLevel(c.level, &surface), D3D_OK);
+    ComHolder<IDirect3DTexture9> texture = MakeTexture(c.size, c.size, c.levels, c.usage, c.format, c.pool);
+    ASSERT_NE(texture.Get(), nullptr);
+    ComHolder<IDirect3DSurface9> surface;
+    ASSERT_EQ(texture->GetSurfaceLevel(c.level, surface.Receive()), D3D_OK);
     D3DLOCKED_RECT locked{};
     EXPECT_EQ(surface->LockRect(&locked, c.useRect ? &c.rect : nullptr, c.flags), c.want);
     if (c.want == D3D_OK) {
@@ -117,8 +117,8 @@ TEST_P(D3DLockRuleTest, LockRect)
         EXPECT_EQ(surface->UnlockRect(), D3D_OK);
     }
     EXPECT_EQ(surface->UnlockRect(), D3DERR_INVALIDCALL) << "unlock of an unlocked surface";
-    surface->Release();
-    EXPECT_EQ(texture->Release(), 0u);
+    surface.Reset();
+    EXPECT_EQ(texture.Detach()->Release(), 0u);
 }
 
 const RECT kNoRect{0, 0, 0, 0};
@@ -250,96 +250,91 @@ uint32_t TexelOf(IDirect3DTexture9* texture, UINT level, UINT x, UINT y)
 
 TEST_F(D3DDeviceTest, UpdateTextureMovesEveryLevelBySize)
 {
-    IDirect3DTexture9* source = MakeTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
-    FillLevels(source);
+    ComHolder<IDirect3DTexture9> source = MakeTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
+    FillLevels(source.Get());
     // A destination with the chain from 8x8 down takes source levels 1 to 4.
-    IDirect3DTexture9* dest = MakeTexture(8, 8, 0, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
-    ASSERT_EQ(m_device->UpdateTexture(source, dest), D3D_OK);
+    ComHolder<IDirect3DTexture9> dest = MakeTexture(8, 8, 0, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    ASSERT_EQ(m_device->UpdateTexture(source.Get(), dest.Get()), D3D_OK);
     for (UINT level = 0; level < dest->GetLevelCount(); ++level) {
         const UINT last = (8u >> level) - 1;
-        EXPECT_EQ(TexelOf(dest, level, 0, 0), (level + 1) << 16) << "level " << level;
-        EXPECT_EQ(TexelOf(dest, level, last, last), ((level + 1) << 16) | (last << 8) | last) << "level " << level;
+        EXPECT_EQ(TexelOf(dest.Get(), level, 0, 0), (level + 1) << 16) << "level " << level;
+        EXPECT_EQ(TexelOf(dest.Get(), level, last, last), ((level + 1) << 16) | (last << 8) | last)
+            << "level " << level;
     }
     // A non-dynamic default texture cannot be locked; copy it out through a render target.
-    IDirect3DTexture9* fixed = MakeTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
-    ASSERT_EQ(m_device->UpdateTexture(source, fixed), D3D_OK);
-    IDirect3DSurface9* level0 = nullptr;
-    fixed->GetSurfaceLevel(0, &level0);
-    IDirect3DSurface9* target = nullptr;
-    ASSERT_EQ(m_device->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr),
-              D3D_OK);
-    ASSERT_EQ(m_device->StretchRect(level0, nullptr, target, nullptr, D3DTEXF_NONE), D3D_OK);
+    ComHolder<IDirect3DTexture9> fixed = MakeTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    ASSERT_EQ(m_device->UpdateTexture(source.Get(), fixed.Get()), D3D_OK);
+    ComHolder<IDirect3DSurface9> level0;
+    fixed->GetSurfaceLevel(0, level0.Receive());
+    ComHolder<IDirect3DSurface9> target;
+    ASSERT_EQ(
+        m_device->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, target.Receive(), nullptr),
+        D3D_OK);
+    ASSERT_EQ(m_device->StretchRect(level0.Get(), nullptr, target.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
     D3DLOCKED_RECT locked;
     ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     uint32_t texel;
     std::memcpy(&texel, static_cast<uint8_t*>(locked.pBits) + 15 * locked.Pitch + 14 * 4, 4);
     EXPECT_EQ(texel, (15u << 8) | 14u);
     target->UnlockRect();
-    target->Release();
-    level0->Release();
-    fixed->Release();
-    dest->Release();
-    source->Release();
 }
 
 TEST_F(D3DDeviceTest, UpdateTextureRefusesWhatDirect3DRefuses)
 {
-    IDirect3DTexture9* source = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
-    IDirect3DTexture9* managed = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-    IDirect3DTexture9* larger = MakeTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
-    IDirect3DTexture9* otherFormat = MakeTexture(8, 8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT);
-    IDirect3DTexture9* good = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
-    EXPECT_EQ(m_device->UpdateTexture(source, managed), D3DERR_INVALIDCALL) << "destination not in the default pool";
-    EXPECT_EQ(m_device->UpdateTexture(managed, good), D3DERR_INVALIDCALL) << "source not in system memory";
-    EXPECT_EQ(m_device->UpdateTexture(source, larger), D3DERR_INVALIDCALL) << "no source level of the size";
-    EXPECT_EQ(m_device->UpdateTexture(source, otherFormat), D3DERR_INVALIDCALL);
-    EXPECT_EQ(m_device->UpdateTexture(source, nullptr), D3DERR_INVALIDCALL);
+    ComHolder<IDirect3DTexture9> source = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
+    ComHolder<IDirect3DTexture9> managed = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    ComHolder<IDirect3DTexture9> larger = MakeTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    ComHolder<IDirect3DTexture9> otherFormat = MakeTexture(8, 8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT);
+    ComHolder<IDirect3DTexture9> good = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    EXPECT_EQ(m_device->UpdateTexture(source.Get(), managed.Get()), D3DERR_INVALIDCALL)
+        << "destination not in the default pool";
+    EXPECT_EQ(m_device->UpdateTexture(managed.Get(), good.Get()), D3DERR_INVALIDCALL) << "source not in system memory";
+    EXPECT_EQ(m_device->UpdateTexture(source.Get(), larger.Get()), D3DERR_INVALIDCALL) << "no source level of the size";
+    EXPECT_EQ(m_device->UpdateTexture(source.Get(), otherFormat.Get()), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->UpdateTexture(source.Get(), nullptr), D3DERR_INVALIDCALL);
     D3DLOCKED_RECT locked;
     source->LockRect(0, &locked, nullptr, 0);
-    EXPECT_EQ(m_device->UpdateTexture(source, good), D3DERR_INVALIDCALL) << "source locked";
+    EXPECT_EQ(m_device->UpdateTexture(source.Get(), good.Get()), D3DERR_INVALIDCALL) << "source locked";
     source->UnlockRect(0);
-    EXPECT_EQ(m_device->UpdateTexture(source, good), D3D_OK);
-    for (IDirect3DTexture9* t : {source, managed, larger, otherFormat, good}) t->Release();
+    EXPECT_EQ(m_device->UpdateTexture(source.Get(), good.Get()), D3D_OK);
 }
 
 TEST_F(D3DDeviceTest, UpdateSurfaceCopiesARectangleToAPoint)
 {
-    IDirect3DTexture9* source = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
-    FillLevels(source);
-    IDirect3DTexture9* dest = MakeTexture(8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
-    IDirect3DSurface9* from = nullptr;
-    IDirect3DSurface9* to = nullptr;
-    source->GetSurfaceLevel(0, &from);
-    dest->GetSurfaceLevel(0, &to);
+    ComHolder<IDirect3DTexture9> source = MakeTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
+    FillLevels(source.Get());
+    ComHolder<IDirect3DTexture9> dest = MakeTexture(8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    ComHolder<IDirect3DSurface9> from;
+    ComHolder<IDirect3DSurface9> to;
+    source->GetSurfaceLevel(0, from.Receive());
+    dest->GetSurfaceLevel(0, to.Receive());
     const RECT rect{1, 1, 4, 3};
     const POINT point{5, 6};
-    ASSERT_EQ(m_device->UpdateSurface(from, &rect, to, &point), D3D_OK);
-    EXPECT_EQ(TexelOf(dest, 0, 5, 6), (1u << 8) | 1u);
-    EXPECT_EQ(TexelOf(dest, 0, 7, 7), (2u << 8) | 3u);
-    EXPECT_EQ(TexelOf(dest, 0, 4, 6), 0u) << "outside the copied rectangle";
+    ASSERT_EQ(m_device->UpdateSurface(from.Get(), &rect, to.Get(), &point), D3D_OK);
+    EXPECT_EQ(TexelOf(dest.Get(), 0, 5, 6), (1u << 8) | 1u);
+    EXPECT_EQ(TexelOf(dest.Get(), 0, 7, 7), (2u << 8) | 3u);
+    EXPECT_EQ(TexelOf(dest.Get(), 0, 4, 6), 0u) << "outside the copied rectangle";
     const POINT tooFar{6, 6};
-    EXPECT_EQ(m_device->UpdateSurface(from, &rect, to, &tooFar), D3DERR_INVALIDCALL);
-    EXPECT_EQ(m_device->UpdateSurface(to, nullptr, from, nullptr), D3DERR_INVALIDCALL) << "wrong pools";
-    from->Release();
-    to->Release();
-    source->Release();
-    dest->Release();
+    EXPECT_EQ(m_device->UpdateSurface(from.Get(), &rect, to.Get(), &tooFar), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->UpdateSurface(to.Get(), nullptr, from.Get(), nullptr), D3DERR_INVALIDCALL) << "wrong pools";
 }
 
 TEST_F(D3DDeviceTest, StretchRectScalesThirtyTwoBitSurfaces)
 {
-    IDirect3DSurface9* small = nullptr;
-    IDirect3DSurface9* large = nullptr;
-    ASSERT_EQ(m_device->CreateRenderTarget(2, 2, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &small, nullptr),
-              D3D_OK);
-    ASSERT_EQ(m_device->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &large, nullptr),
-              D3D_OK);
+    ComHolder<IDirect3DSurface9> small;
+    ComHolder<IDirect3DSurface9> large;
+    ASSERT_EQ(
+        m_device->CreateRenderTarget(2, 2, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, small.Receive(), nullptr),
+        D3D_OK);
+    ASSERT_EQ(
+        m_device->CreateRenderTarget(4, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, large.Receive(), nullptr),
+        D3D_OK);
     D3DLOCKED_RECT locked;
     ASSERT_EQ(small->LockRect(&locked, nullptr, 0), D3D_OK);
     const uint32_t colors[4] = {0x110000, 0x002200, 0x000033, 0x444444};
     for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, colors + 2 * y, 8);
     small->UnlockRect();
-    ASSERT_EQ(m_device->StretchRect(small, nullptr, large, nullptr, D3DTEXF_POINT), D3D_OK);
+    ASSERT_EQ(m_device->StretchRect(small.Get(), nullptr, large.Get(), nullptr, D3DTEXF_POINT), D3D_OK);
     ASSERT_EQ(large->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     auto at = [&locked](int x, int y) {
         uint32_t value;
@@ -351,27 +346,25 @@ TEST_F(D3DDeviceTest, StretchRectScalesThirtyTwoBitSurfaces)
     EXPECT_EQ(at(0, 3), colors[2]);
     EXPECT_EQ(at(3, 3), colors[3]);
     large->UnlockRect();
-    EXPECT_EQ(m_device->StretchRect(small, nullptr, large, nullptr, D3DTEXF_LINEAR), D3DERR_INVALIDCALL);
-    EXPECT_EQ(m_device->StretchRect(small, nullptr, small, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->StretchRect(small.Get(), nullptr, large.Get(), nullptr, D3DTEXF_LINEAR), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->StretchRect(small.Get(), nullptr, small.Get(), nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
     // A plain texture level is not something the device renders to.
-    IDirect3DTexture9* texture = MakeTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT);
-    IDirect3DSurface9* level = nullptr;
-    texture->GetSurfaceLevel(0, &level);
-    EXPECT_EQ(m_device->StretchRect(large, nullptr, level, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
-    EXPECT_EQ(m_device->StretchRect(level, nullptr, large, nullptr, D3DTEXF_NONE), D3D_OK);
-    level->Release();
-    texture->Release();
-    small->Release();
-    large->Release();
+    ComHolder<IDirect3DTexture9> texture = MakeTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT);
+    ComHolder<IDirect3DSurface9> level;
+    texture->GetSurfaceLevel(0, level.Receive());
+    EXPECT_EQ(m_device->StretchRect(large.Get(), nullptr, level.Get(), nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->StretchRect(level.Get(), nullptr, large.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
 }
 
 TEST_F(D3DDeviceTest, RenderTargetsHonourLockableAndContainers)
 {
-    IDirect3DSurface9* locked = nullptr;
-    IDirect3DSurface9* closed = nullptr;
-    ASSERT_EQ(m_device->CreateRenderTarget(8, 8, D3DFMT_DXT1, D3DMULTISAMPLE_NONE, 0, TRUE, &locked, nullptr), D3D_OK);
-    ASSERT_EQ(m_device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &closed, nullptr),
+    ComHolder<IDirect3DSurface9> locked;
+    ComHolder<IDirect3DSurface9> closed;
+    ASSERT_EQ(m_device->CreateRenderTarget(8, 8, D3DFMT_DXT1, D3DMULTISAMPLE_NONE, 0, TRUE, locked.Receive(), nullptr),
               D3D_OK);
+    ASSERT_EQ(
+        m_device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, closed.Receive(), nullptr),
+        D3D_OK);
     D3DLOCKED_RECT rect;
     EXPECT_EQ(locked->LockRect(&rect, nullptr, 0), D3D_OK);
     EXPECT_EQ(rect.Pitch, 16);
@@ -384,11 +377,11 @@ TEST_F(D3DDeviceTest, RenderTargetsHonourLockableAndContainers)
     EXPECT_EQ(container, static_cast<void*>(m_device));
     static_cast<IDirect3DDevice9*>(container)->Release();
 
-    IDirect3DTexture9* texture = MakeTexture(8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
-    IDirect3DSurface9* level = nullptr;
-    texture->GetSurfaceLevel(0, &level);
+    ComHolder<IDirect3DTexture9> texture = MakeTexture(8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    ComHolder<IDirect3DSurface9> level;
+    texture->GetSurfaceLevel(0, level.Receive());
     ASSERT_EQ(level->GetContainer(IID_IDirect3DTexture9, &container), D3D_OK);
-    EXPECT_EQ(container, static_cast<void*>(texture));
+    EXPECT_EQ(container, static_cast<void*>(texture.Get()));
     EXPECT_EQ(static_cast<IDirect3DTexture9*>(container)->GetLevelCount(), 1u);
     EXPECT_EQ(static_cast<IDirect3DTexture9*>(container)->Release(), 2u);
     EXPECT_EQ(level->GetContainer(IID_IDirect3DVolumeTexture9, &container), E_NOINTERFACE);
@@ -397,18 +390,14 @@ TEST_F(D3DDeviceTest, RenderTargetsHonourLockableAndContainers)
     EXPECT_EQ(desc.Usage, static_cast<DWORD>(D3DUSAGE_DYNAMIC));
     EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
     EXPECT_EQ(desc.Type, D3DRTYPE_SURFACE);
-    level->Release();
-    texture->Release();
-    locked->Release();
-    closed->Release();
 }
 
 // --- Buffers --------------------------------------------------------------------------------------
 
 TEST_F(D3DDeviceTest, BufferLocksReturnPointersIntoTheBuffer)
 {
-    IDirect3DVertexBuffer9* buffer = nullptr;
-    ASSERT_EQ(m_device->CreateVertexBuffer(384, 0, 0x1C4, D3DPOOL_DEFAULT, &buffer, nullptr), D3D_OK);
+    ComHolder<IDirect3DVertexBuffer9> buffer;
+    ASSERT_EQ(m_device->CreateVertexBuffer(384, 0, 0x1C4, D3DPOOL_DEFAULT, buffer.Receive(), nullptr), D3D_OK);
     D3DVERTEXBUFFER_DESC desc;
     ASSERT_EQ(buffer->GetDesc(&desc), D3D_OK);
     EXPECT_EQ(desc.Size, 384u);
@@ -426,21 +415,25 @@ TEST_F(D3DDeviceTest, BufferLocksReturnPointersIntoTheBuffer)
     EXPECT_EQ(buffer->Lock(380, 8, &data, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(buffer->Lock(400, 0, &data, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3DERR_INVALIDCALL) << "discard needs a dynamic buffer";
-    EXPECT_EQ(buffer->Release(), 0u);
+    EXPECT_EQ(buffer.Detach()->Release(), 0u);
 
-    IDirect3DIndexBuffer9* indices = nullptr;
-    EXPECT_EQ(m_device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &indices, nullptr),
+    ComHolder<IDirect3DIndexBuffer9> indices;
+    EXPECT_EQ(m_device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, indices.Receive(),
+                                          nullptr),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(indices, nullptr);
-    ASSERT_EQ(m_device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr),
+    EXPECT_EQ(indices.Get(), nullptr);
+    ASSERT_EQ(m_device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, indices.Receive(),
+                                          nullptr),
               D3D_OK);
     D3DINDEXBUFFER_DESC indexDesc;
     ASSERT_EQ(indices->GetDesc(&indexDesc), D3D_OK);
     EXPECT_EQ(indexDesc.Format, D3DFMT_INDEX16);
     EXPECT_EQ(indexDesc.Size, 12u);
-    EXPECT_EQ(indices->Release(), 0u);
-    EXPECT_EQ(m_device->CreateVertexBuffer(0, 0, 0x1C4, D3DPOOL_DEFAULT, &buffer, nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(m_device->CreateVertexBuffer(64, 0, 0x1C4, D3DPOOL_SCRATCH, &buffer, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(indices.Detach()->Release(), 0u);
+    EXPECT_EQ(m_device->CreateVertexBuffer(0, 0, 0x1C4, D3DPOOL_DEFAULT, buffer.Receive(), nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->CreateVertexBuffer(64, 0, 0x1C4, D3DPOOL_SCRATCH, buffer.Receive(), nullptr),
+              D3DERR_INVALIDCALL);
 }
 
 }  // namespace
@@ -451,8 +444,9 @@ namespace {
 
 TEST_F(D3DDeviceTest, VolumeTexturesHaveLevelsPitchesAndLockRules)
 {
-    IDirect3DVolumeTexture9* volume = nullptr;
-    ASSERT_EQ(m_device->CreateVolumeTexture(8, 4, 2, 0, 0, D3DFMT_R8G8B8, D3DPOOL_MANAGED, &volume, nullptr), D3D_OK);
+    ComHolder<IDirect3DVolumeTexture9> volume;
+    ASSERT_EQ(m_device->CreateVolumeTexture(8, 4, 2, 0, 0, D3DFMT_R8G8B8, D3DPOOL_MANAGED, volume.Receive(), nullptr),
+              D3D_OK);
     EXPECT_EQ(volume->GetLevelCount(), 4u);
     EXPECT_EQ(volume->GetType(), D3DRTYPE_VOLUMETEXTURE);
     EXPECT_EQ(D3DStandInLiveObjects().textures, 1);
@@ -470,8 +464,8 @@ TEST_F(D3DDeviceTest, VolumeTexturesHaveLevelsPitchesAndLockRules)
     const uint8_t* base = static_cast<uint8_t*>(whole.pBits);
     const D3DBOX box{2, 1, 4, 3, 1, 2};
     D3DLOCKED_BOX part;
-    IDirect3DVolume9* level = nullptr;
-    ASSERT_EQ(volume->GetVolumeLevel(0, &level), D3D_OK);
+    ComHolder<IDirect3DVolume9> level;
+    ASSERT_EQ(volume->GetVolumeLevel(0, level.Receive()), D3D_OK);
     ASSERT_EQ(level->LockBox(&part, &box, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(static_cast<uint8_t*>(part.pBits) - base, 96 + 24 + 2 * 3);
     EXPECT_EQ(level->UnlockBox(), D3D_OK);
@@ -479,26 +473,29 @@ TEST_F(D3DDeviceTest, VolumeTexturesHaveLevelsPitchesAndLockRules)
     EXPECT_EQ(level->LockBox(&part, &outside, 0), D3DERR_INVALIDCALL);
     void* container = nullptr;
     ASSERT_EQ(level->GetContainer(IID_IDirect3DVolumeTexture9, &container), D3D_OK);
-    EXPECT_EQ(container, static_cast<void*>(volume));
+    EXPECT_EQ(container, static_cast<void*>(volume.Get()));
     EXPECT_EQ(static_cast<IDirect3DVolumeTexture9*>(container)->Release(), 2u);
     EXPECT_EQ(level->GetContainer(IID_IDirect3DTexture9, &container), E_NOINTERFACE);
-    EXPECT_EQ(level->Release(), 1u);
-    EXPECT_EQ(volume->Release(), 0u);
+    EXPECT_EQ(level.Detach()->Release(), 1u);
+    EXPECT_EQ(volume.Detach()->Release(), 0u);
 
-    IDirect3DVolumeTexture9* fixed = nullptr;
-    ASSERT_EQ(m_device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_DEFAULT, &fixed, nullptr), D3D_OK);
+    ComHolder<IDirect3DVolumeTexture9> fixed;
+    ASSERT_EQ(m_device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_DEFAULT, fixed.Receive(), nullptr),
+              D3D_OK);
     EXPECT_EQ(fixed->LockBox(0, &whole, nullptr, 0), D3DERR_INVALIDCALL) << "default pool without dynamic usage";
-    EXPECT_EQ(fixed->Release(), 0u);
-    EXPECT_EQ(m_device->CreateVolumeTexture(6, 4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &fixed, nullptr),
+    EXPECT_EQ(fixed.Detach()->Release(), 0u);
+    EXPECT_EQ(m_device->CreateVolumeTexture(6, 4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, fixed.Receive(), nullptr),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(fixed, nullptr);
-    EXPECT_EQ(m_device->CreateVolumeTexture(512, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &fixed, nullptr),
-              D3DERR_INVALIDCALL)
+    EXPECT_EQ(fixed.Get(), nullptr);
+    EXPECT_EQ(
+        m_device->CreateVolumeTexture(512, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, fixed.Receive(), nullptr),
+        D3DERR_INVALIDCALL)
         << "beyond MaxVolumeExtent";
     ASSERT_TRUE(D3DStandInUseProfile("nomipmap"));
-    ASSERT_EQ(m_device->CreateVolumeTexture(8, 8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &fixed, nullptr), D3D_OK);
+    ASSERT_EQ(m_device->CreateVolumeTexture(8, 8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, fixed.Receive(), nullptr),
+              D3D_OK);
     EXPECT_EQ(fixed->GetLevelCount(), 1u);
-    EXPECT_EQ(fixed->Release(), 0u);
+    EXPECT_EQ(fixed.Detach()->Release(), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "texture_sampling.h"
+#include "platform/d3d9/pipeline/texture_sampling.h"
 
 #include <algorithm>
 #include <cmath>

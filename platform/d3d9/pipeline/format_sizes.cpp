@@ -1,4 +1,4 @@
-#include "format_sizes.h"
+#include "platform/d3d9/pipeline/format_sizes.h"
 
 namespace d3d9standin {
 

@@ -1,11 +1,9 @@
-#include "pixel_pipeline.h"
+#include "platform/d3d9/pipeline/pixel_pipeline.h"
+
+#include "platform/d3d9/pipeline/unsupported_states.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <mutex>
-#include <vector>
 
 namespace d3d9standin {
 namespace {
@@ -17,20 +15,6 @@ int32_t Mul255(int32_t a, int32_t b)
 int32_t Clamp255(int32_t value)
 {
     return std::clamp(value, 0, 255);
-}
-
-// Texture operations and blend settings outside the supported set are
-// reported once each and then handled as the nearest supported one.
-void WarnOnce(const char* what, uint32_t value)
-{
-    static std::mutex mutex;
-    static std::vector<std::pair<const char*, uint32_t>> reported;
-    std::lock_guard<std::mutex> lock(mutex);
-    for (const auto& entry : reported) {
-        if (std::strcmp(entry.first, what) == 0 && entry.second == value) return;
-    }
-    reported.emplace_back(what, value);
-    std::fprintf(stderr, "d3d9 stand-in: %s %u is not supported by the software pipeline\n", what, unsigned(value));
 }
 
 bool SupportedTextureOp(uint32_t op)
@@ -114,7 +98,7 @@ int32_t StageOp(uint32_t op, int32_t a1, int32_t a2, int32_t current, int32_t bl
     case D3DTOP_BLENDDIFFUSEALPHA:
     case D3DTOP_BLENDTEXTUREALPHA:
     case D3DTOP_BLENDCURRENTALPHA: return Mul255(a1, blendAlpha) + Mul255(a2, 255 - blendAlpha);
-    default: return Mul255(a1, a2);  // D3DTOP_MODULATE and the unsupported ones
+    default: return Mul255(a1, a2);  // D3DTOP_MODULATE and the unsupported ones (recorded)
     }
 }
 
@@ -142,7 +126,7 @@ Rgba BlendFactors(uint32_t blend, const Rgba& src, const Rgba& dest)
         const int32_t f = std::min(src.a, 255 - kDestAlpha);
         return Rgba{f, f, f, 0};
     }
-    default: return Rgba{255, 255, 255, 0};  // D3DBLEND_ONE and the unsupported ones
+    default: return Rgba{255, 255, 255, 0};  // D3DBLEND_ONE and the unsupported ones (recorded)
     }
 }
 
@@ -212,11 +196,14 @@ PixelPipeline::PixelPipeline(const RasterState& state, const TextureSampler& sam
     // A disabled colour operation on stage 0 switches off the whole stage:
     // the diffuse colour and alpha pass through.
     if (m_colorOp == D3DTOP_DISABLE) m_alphaOp = D3DTOP_DISABLE;
+    // What the pipeline does not implement is drawn as the nearest supported
+    // setting (MODULATE, the diffuse colour, ADD, ONE) and recorded, so that a
+    // test that meets one fails instead of passing on approximate pixels.
     for (uint32_t op : {m_colorOp, m_alphaOp}) {
-        if (!SupportedTextureOp(op)) WarnOnce("texture stage operation", op);
+        if (!SupportedTextureOp(op)) RecordUnsupportedState(UnsupportedState::TextureOp, op);
     }
     for (uint32_t arg : {m_colorArg1, m_colorArg2, m_alphaArg1, m_alphaArg2}) {
-        if (!SupportedArg(arg)) WarnOnce("texture stage argument", arg);
+        if (!SupportedArg(arg)) RecordUnsupportedState(UnsupportedState::TextureArg, arg);
     }
     m_readsTexture = (OpReadsArg(m_colorOp, 1) && ArgIsTexture(m_colorArg1)) ||
                      (OpReadsArg(m_colorOp, 2) && ArgIsTexture(m_colorArg2)) ||
@@ -255,9 +242,10 @@ PixelPipeline::PixelPipeline(const RasterState& state, const TextureSampler& sam
     m_srcBlend = state.srcBlend;
     m_destBlend = state.destBlend;
     if (m_blend) {
-        if (m_blendOp < D3DBLENDOP_ADD || m_blendOp > D3DBLENDOP_MAX) WarnOnce("blend operation", m_blendOp);
-        if (!SupportedBlend(m_srcBlend)) WarnOnce("blend factor", m_srcBlend);
-        if (!SupportedBlend(m_destBlend)) WarnOnce("blend factor", m_destBlend);
+        if (m_blendOp < D3DBLENDOP_ADD || m_blendOp > D3DBLENDOP_MAX)
+            RecordUnsupportedState(UnsupportedState::BlendOp, m_blendOp);
+        if (!SupportedBlend(m_srcBlend)) RecordUnsupportedState(UnsupportedState::BlendFactor, m_srcBlend);
+        if (!SupportedBlend(m_destBlend)) RecordUnsupportedState(UnsupportedState::BlendFactor, m_destBlend);
     }
 }
 

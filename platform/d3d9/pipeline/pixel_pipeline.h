@@ -4,8 +4,8 @@
 // PixelPipeline; the per-pixel path is inline and allocation-free.
 #pragma once
 
-#include "rasterizer.h"
-#include "texture_sampling.h"
+#include "platform/d3d9/pipeline/rasterizer.h"
+#include "platform/d3d9/pipeline/texture_sampling.h"
 
 #include <d3d9types.h>
 

@@ -1,8 +1,8 @@
-#include "rasterizer.h"
+#include "platform/d3d9/pipeline/rasterizer.h"
 
-#include "fixed_point.h"
-#include "pixel_pipeline.h"
-#include "texture_sampling.h"
+#include "platform/d3d9/pipeline/fixed_point.h"
+#include "platform/d3d9/pipeline/pixel_pipeline.h"
+#include "platform/d3d9/pipeline/texture_sampling.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // filtering and the choice of mip level. Colours leave here as 0xAARRGGBB.
 #pragma once
 
-#include "rasterizer.h"
+#include "platform/d3d9/pipeline/rasterizer.h"
 
 #include <d3d9types.h>
 
