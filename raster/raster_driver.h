@@ -21,9 +21,6 @@ double DepthScale(double depthNear, double depthFar);
 // Viewport of the current view, then Clear of the target to the background
 // colour (0x00BBGGRR). Returns whether Clear succeeded.
 bool ClearViewColour(RasterContext& context, uint32_t colour);
-// zScale of a frame: 1 / (depthFar + 1 - depthNear), or 0 when that is not
-// finite (an empty or vanishing range), so that every depth maps to 0.
-double DepthScale(double depthNear, double depthFar);
 
 // Viewport of the current view, then Clear of the depth buffer to 1.0.
 bool ClearViewDepth(RasterContext& context);

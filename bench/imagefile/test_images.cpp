@@ -1,12 +1,13 @@
 #include "test_images.h"
 
+#include "jpeg_encoder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <string>
 
-#include <jpeglib.h>
 #include <png.h>
 
 std::vector<uint8_t> MakeRgbPicture(uint32_t width, uint32_t height)
@@ -75,29 +76,7 @@ std::vector<uint8_t> EncodePngRgb(const std::vector<uint8_t>& rgb, uint32_t widt
 
 std::vector<uint8_t> EncodeJpegRgb(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(rgb.data() + size_t{cinfo.next_scanline} * width * 3);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return EncodeJpeg(rgb, width, height, 3, 90);
 }
 
 std::vector<uint8_t> EncodeBmp24(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height)

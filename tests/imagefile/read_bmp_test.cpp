@@ -6,7 +6,7 @@
 
 namespace {
 
-struct BmpSpec {
+struct BmpFixture {
     uint32_t headerSize = 40;
     int32_t width = 1;
     int32_t height = 1;
@@ -20,7 +20,7 @@ struct BmpSpec {
 };
 
 // A DIB: the header (core or info layout) followed by colour table and pixels.
-std::vector<uint8_t> MakeDib(const BmpSpec& s)
+std::vector<uint8_t> MakeDib(const BmpFixture& s)
 {
     ByteWriter w;
     w.U32(s.headerSize);
@@ -38,7 +38,7 @@ std::vector<uint8_t> MakeDib(const BmpSpec& s)
     return w.Data();
 }
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s)
+std::vector<uint8_t> MakeBmp(const BmpFixture& s)
 {
     std::vector<uint8_t> dib = MakeDib(s);
     ByteWriter w;
@@ -69,7 +69,7 @@ std::vector<uint8_t> ColorTable(uint32_t n, uint32_t entryBytes = 4)
 
 TEST(ReadBmp, BottomUp24BitIsCopiedTopRowFirst)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 3;
     s.height = 2;
     // Stored bottom row first; rows of 9 bytes padded to 12. The last row needs no padding.
@@ -97,7 +97,7 @@ TEST(ReadBmp, BottomUp24BitIsCopiedTopRowFirst)
 
 TEST(ReadBmp, TopDownIsSharedInPlace)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 3;
     s.height = -2;
     s.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19};
@@ -111,7 +111,7 @@ TEST(ReadBmp, TopDownIsSharedInPlace)
 
 TEST(ReadBmp, ThirtyTwoBitFourthByteSelectsAlpha)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 2;
     s.height = 1;
     s.bitCount = 32;
@@ -140,7 +140,7 @@ class BmpBitFields : public testing::TestWithParam<BitFieldCase> {};
 TEST_P(BmpBitFields, MasksChooseTheFormat)
 {
     const BitFieldCase& c = GetParam();
-    BmpSpec s;
+    BmpFixture s;
     s.headerSize = c.headerSize;
     s.bitCount = c.bitCount;
     s.compression = 3;
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadBmp, MaskDecoderScalesEachChannel)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.headerSize = 56;
     s.width = 2;
     s.bitCount = 16;
@@ -210,7 +210,7 @@ TEST(ReadBmp, MaskDecoderScalesEachChannel)
 
 TEST(ReadBmp, MaskDecoderWithoutColorMasksGivesBlack)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.headerSize = 56;
     s.bitCount = 32;
     s.compression = 3;
@@ -226,7 +226,7 @@ TEST(ReadBmp, MaskDecoderWithoutColorMasksGivesBlack)
 TEST(ReadBmp, ShiftedLayoutNeverReadsPastTheFile)
 {
     // The colour of the last pixel sits one byte higher; the file ends at its last stored byte.
-    BmpSpec s;
+    BmpFixture s;
     s.headerSize = 56;
     s.width = 1;
     s.height = -1;
@@ -246,7 +246,7 @@ TEST(ReadBmp, ShiftedLayoutNeverReadsPastTheFile)
 
 TEST(ReadBmp, PaletteFillsMissingEntriesWithOpaqueWhite)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 2;
     s.bitCount = 4;
     s.colourTable = ColorTable(16);
@@ -272,7 +272,7 @@ TEST(ReadBmp, PaletteFillsMissingEntriesWithOpaqueWhite)
 
 TEST(ReadBmp, OneBitIndicesWidenMostSignificantFirst)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 10;
     s.bitCount = 1;
     s.colourTable = ColorTable(2);
@@ -289,7 +289,7 @@ TEST(ReadBmp, OneBitIndicesWidenMostSignificantFirst)
 
 TEST(ReadBmp, CoreHeaderUsesThreeByteEntries)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.headerSize = 12;
     s.width = 1;
     s.bitCount = 8;
@@ -306,7 +306,7 @@ TEST(ReadBmp, CoreHeaderUsesThreeByteEntries)
 
 TEST(ReadBmp, OversizedColorTableKeepsThePixelOffset)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.bitCount = 8;
     s.colorsUsed = 300;
     s.colourTable = ColorTable(300);
@@ -333,7 +333,7 @@ class BmpRle : public testing::TestWithParam<RleCase> {};
 TEST_P(BmpRle, Decodes)
 {
     const RleCase& c = GetParam();
-    BmpSpec s;
+    BmpFixture s;
     s.width = c.width;
     s.height = c.height;
     s.bitCount = c.bitCount;
@@ -378,31 +378,31 @@ INSTANTIATE_TEST_SUITE_P(
 // Each case changes a minimal valid 4-pixel bitmap into a broken one.
 struct BadDibCase {
     const char* name;
-    void (*change)(BmpSpec& s);
+    void (*change)(BmpFixture& s);
 };
 
 TEST(ReadBmp, RejectsBrokenHeaders)
 {
     const BadDibCase cases[] = {
-        {"ZeroWidth", [](BmpSpec& s) { s.width = 0; }},
-        {"NegativeWidth", [](BmpSpec& s) { s.width = -4; }},
-        {"ZeroHeight", [](BmpSpec& s) { s.height = 0; }},
-        {"TwoPlanes", [](BmpSpec& s) { s.planes = 2; }},
-        {"TwoBits", [](BmpSpec& s) { s.bitCount = 2; }},
-        {"CompressionFour", [](BmpSpec& s) { s.compression = 4; }},
-        {"HeaderSixteen", [](BmpSpec& s) { s.headerSize = 16; }},
+        {"ZeroWidth", [](BmpFixture& s) { s.width = 0; }},
+        {"NegativeWidth", [](BmpFixture& s) { s.width = -4; }},
+        {"ZeroHeight", [](BmpFixture& s) { s.height = 0; }},
+        {"TwoPlanes", [](BmpFixture& s) { s.planes = 2; }},
+        {"TwoBits", [](BmpFixture& s) { s.bitCount = 2; }},
+        {"CompressionFour", [](BmpFixture& s) { s.compression = 4; }},
+        {"HeaderSixteen", [](BmpFixture& s) { s.headerSize = 16; }},
         {"HugeColorCount",
-         [](BmpSpec& s) {
+         [](BmpFixture& s) {
              s.bitCount = 8;
              s.colorsUsed = 0x40000000;
          }},
         {"HugeDimensions",
-         [](BmpSpec& s) {
+         [](BmpFixture& s) {
              s.width = 0x7FFFFFFF;
              s.height = 0x7FFFFFFF;
          }},
         {"HugeRleFromTinyData",
-         [](BmpSpec& s) {
+         [](BmpFixture& s) {
              s.width = 0x10000;
              s.height = 0x10000;
              s.bitCount = 8;
@@ -412,19 +412,19 @@ TEST(ReadBmp, RejectsBrokenHeaders)
          }},
     };
     for (const BadDibCase& c : cases) {
-        BmpSpec spec;
-        spec.pixels = {0, 0, 0, 0};
-        c.change(spec);
-        std::vector<uint8_t> dib = MakeDib(spec);
+        BmpFixture fixture;
+        fixture.pixels = {0, 0, 0, 0};
+        c.change(fixture);
+        std::vector<uint8_t> dib = MakeDib(fixture);
         DecodedImage image;
         EXPECT_EQ(image.ReadDib(dib.data(), static_cast<uint32_t>(dib.size())), E_FAIL) << c.name;
-        EXPECT_EQ(Read(image, MakeBmp(spec)), ERR_UNRECOGNIZED_IMAGE) << c.name;
+        EXPECT_EQ(Read(image, MakeBmp(fixture)), ERR_UNRECOGNIZED_IMAGE) << c.name;
     }
 }
 
 TEST(ReadBmp, FileHeaderChecks)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.pixels = {1, 2, 3, 0};
     std::vector<uint8_t> file = MakeBmp(s);
     DecodedImage image;
@@ -442,7 +442,7 @@ TEST(ReadBmp, FileHeaderChecks)
 
 TEST(ReadBmp, BareDibIsTriedLast)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.bitCount = 32;
     s.pixels = {1, 2, 3, 0};
     std::vector<uint8_t> dib = MakeDib(s);

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct TgaSpec {
+struct TgaFixture {
     uint8_t idLength = 0;
     uint8_t colourMapType = 0;
     uint8_t imageType = 2;
@@ -21,7 +21,7 @@ struct TgaSpec {
     std::vector<uint8_t> pixels;
 };
 
-std::vector<uint8_t> MakeTga(const TgaSpec& s)
+std::vector<uint8_t> MakeTga(const TgaFixture& s)
 {
     ByteWriter w;
     w.U8(s.idLength).U8(s.colourMapType).U8(s.imageType).U16(s.mapFirst).U16(s.mapLength).U8(s.mapEntryBits);
@@ -38,9 +38,9 @@ HRESULT ReadTga(DecodedImage& image, const std::vector<uint8_t>& file)
 }
 
 // 2x2 32-bit pixels whose first byte is the pixel number in top-down, left-to-right order.
-TgaSpec FourPixels(uint8_t descriptor, const std::vector<int>& storedOrder)
+TgaFixture FourPixels(uint8_t descriptor, const std::vector<int>& storedOrder)
 {
-    TgaSpec s;
+    TgaFixture s;
     s.width = 2;
     s.height = 2;
     s.descriptor = descriptor;
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, TgaOrientation,
 
 TEST(ReadTga, SixteenBitAlphaOnlyWhenATopBitIsSet)
 {
-    TgaSpec s;
+    TgaFixture s;
     s.width = 2;
     s.depth = 16;
     s.pixels = {0xFF, 0x7F, 0x00, 0x00};
@@ -104,7 +104,7 @@ TEST(ReadTga, SixteenBitAlphaOnlyWhenATopBitIsSet)
 
 TEST(ReadTga, ThirtyTwoBitKeepsZeroAlpha)
 {
-    TgaSpec s;
+    TgaFixture s;
     s.pixels = {1, 2, 3, 0};
     DecodedImage image;
     std::vector<uint8_t> imageFile = MakeTga(s);
@@ -114,7 +114,7 @@ TEST(ReadTga, ThirtyTwoBitKeepsZeroAlpha)
 
 TEST(ReadTga, ColorMapWithZeroAlphasBecomesOpaque)
 {
-    TgaSpec s;
+    TgaFixture s;
     s.imageType = 1;
     s.colourMapType = 1;
     s.mapFirst = 10;
@@ -157,7 +157,7 @@ TEST(ReadTga, ColorMapEntryLayouts)
         {32, {1, 2, 3, 4}, {3, 2, 1, 4}},
     };
     for (const Case& c : cases) {
-        TgaSpec s;
+        TgaFixture s;
         s.imageType = 1;
         s.colourMapType = 1;
         s.mapLength = 1;
@@ -177,7 +177,7 @@ TEST(ReadTga, ColorMapEntryLayouts)
 
 TEST(ReadTga, RunPacketRepeatsOnePixel)
 {
-    TgaSpec s;
+    TgaFixture s;
     s.imageType = 10;
     s.width = 4;
     s.depth = 24;
@@ -193,7 +193,7 @@ TEST(ReadTga, RunPacketRepeatsOnePixel)
 
 TEST(ReadTga, PacketsCrossRowsAndStayInsideTheImage)
 {
-    TgaSpec s;
+    TgaFixture s;
     s.imageType = 11;  // run-length grey
     s.width = 2;
     s.height = 2;
@@ -217,44 +217,44 @@ TEST(ReadTga, PacketsCrossRowsAndStayInsideTheImage)
 
 struct BadTgaCase {
     const char* name;
-    TgaSpec spec;
+    TgaFixture fixture;
 };
 
 TEST(ReadTga, RejectsBrokenFiles)
 {
     std::vector<BadTgaCase> cases;
     auto base = [] {
-        TgaSpec s;
+        TgaFixture s;
         s.pixels = {1, 2, 3, 4};
         return s;
     };
     auto with = [&](const char* name, auto change) {
-        TgaSpec s = base();
+        TgaFixture s = base();
         change(s);
         cases.push_back({name, s});
     };
-    with("ImageType0", [](TgaSpec& s) { s.imageType = 0; });
-    with("ImageType32", [](TgaSpec& s) { s.imageType = 32; });
-    with("ImageType33", [](TgaSpec& s) { s.imageType = 33; });
-    with("MapType2", [](TgaSpec& s) { s.colourMapType = 2; });
-    with("ZeroWidth", [](TgaSpec& s) { s.width = 0; });
-    with("ZeroHeight", [](TgaSpec& s) { s.height = 0; });
-    with("Depth8TrueColour", [](TgaSpec& s) { s.depth = 8; });
-    with("GreyDepth16", [](TgaSpec& s) {
+    with("ImageType0", [](TgaFixture& s) { s.imageType = 0; });
+    with("ImageType32", [](TgaFixture& s) { s.imageType = 32; });
+    with("ImageType33", [](TgaFixture& s) { s.imageType = 33; });
+    with("MapType2", [](TgaFixture& s) { s.colourMapType = 2; });
+    with("ZeroWidth", [](TgaFixture& s) { s.width = 0; });
+    with("ZeroHeight", [](TgaFixture& s) { s.height = 0; });
+    with("Depth8TrueColour", [](TgaFixture& s) { s.depth = 8; });
+    with("GreyDepth16", [](TgaFixture& s) {
         s.imageType = 3;
         s.depth = 16;
     });
-    with("MappedWithoutMap", [](TgaSpec& s) {
+    with("MappedWithoutMap", [](TgaFixture& s) {
         s.imageType = 1;
         s.depth = 8;
     });
-    with("MapEntry8", [](TgaSpec& s) {
+    with("MapEntry8", [](TgaFixture& s) {
         s.colourMapType = 1;
         s.mapLength = 1;
         s.mapEntryBits = 8;
         s.map = {0};
     });
-    with("PaletteRangePast256", [](TgaSpec& s) {
+    with("PaletteRangePast256", [](TgaFixture& s) {
         s.imageType = 1;
         s.colourMapType = 1;
         s.depth = 8;
@@ -263,25 +263,25 @@ TEST(ReadTga, RejectsBrokenFiles)
         s.mapEntryBits = 24;
         s.map.assign(300, 0);
     });
-    with("TruncatedId", [](TgaSpec& s) {
+    with("TruncatedId", [](TgaFixture& s) {
         s.idLength = 10;
         s.pixels.clear();
     });
-    with("TruncatedPixels", [](TgaSpec& s) { s.width = 2; });
-    with("TruncatedBottomUp", [](TgaSpec& s) {
+    with("TruncatedPixels", [](TgaFixture& s) { s.width = 2; });
+    with("TruncatedBottomUp", [](TgaFixture& s) {
         s.descriptor = 0;
         s.height = 2;
     });
-    with("MissingPacketHeader", [](TgaSpec& s) {
+    with("MissingPacketHeader", [](TgaFixture& s) {
         s.imageType = 10;
         s.width = 2;
         s.pixels = {0x80, 1, 2, 3, 4};
     });
-    with("RawPacketShort", [](TgaSpec& s) {
+    with("RawPacketShort", [](TgaFixture& s) {
         s.imageType = 10;
         s.pixels = {0x00, 1, 2};
     });
-    with("HugeRleFromTinyData", [](TgaSpec& s) {
+    with("HugeRleFromTinyData", [](TgaFixture& s) {
         s.imageType = 10;
         s.width = 0xFFFF;
         s.height = 0xFFFF;
@@ -289,13 +289,13 @@ TEST(ReadTga, RejectsBrokenFiles)
     });
     for (const BadTgaCase& c : cases) {
         DecodedImage image;
-        EXPECT_EQ(ReadTga(image, MakeTga(c.spec)), E_FAIL) << c.name;
+        EXPECT_EQ(ReadTga(image, MakeTga(c.fixture)), E_FAIL) << c.name;
     }
 }
 
 TEST(ReadTga, IsTriedAfterTheMagicNumberFormats)
 {
-    TgaSpec s;
+    TgaFixture s;
     s.pixels = {1, 2, 3, 4};
     std::vector<uint8_t> file = MakeTga(s);
     DecodedImage image;

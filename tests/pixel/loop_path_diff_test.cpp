@@ -148,7 +148,7 @@ std::vector<FloatColor> EncoderBlocks(uint32_t count)
     std::mt19937 random(4242);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_real_distribution<float> wide(-2.0f, 3.0f);
-    const float specials[] = {-0.0f, -0.5f, 1.5f, 1e30f, -1e30f, kInf, -kInf, kNaN};
+    const float edgeValues[] = {-0.0f, -0.5f, 1.5f, 1e30f, -1e30f, kInf, -kInf, kNaN};
     std::vector<FloatColor> texels(size_t(count) * 16);
     for (uint32_t b = 0; b < count; ++b) {
         const FloatColor base = Color(unit(random), unit(random), unit(random), unit(random));
@@ -166,7 +166,7 @@ std::vector<FloatColor> EncoderBlocks(uint32_t count)
             case 6: t = Color(base.R, base.G, base.B, i == 5 ? 0.7f : 0.1f); break;
             case 7: t = Color(unit(random), base.G, unit(random), i % 2 ? 0.0f : (i % 3 ? 1.0f : base.A)); break;
             case 8: t = Color(wide(random), wide(random), wide(random), wide(random)); break;
-            default: t = Color(specials[i % 8], unit(random), specials[(i + 3) % 8], specials[(i + 5) % 8]); break;
+            default: t = Color(edgeValues[i % 8], unit(random), edgeValues[(i + 3) % 8], edgeValues[(i + 5) % 8]); break;
             }
         }
     }
@@ -213,11 +213,11 @@ TEST_P(PackedLoopPathDiff, RowLoadsGiveTheSameValues)
     const PackedLayout& layout = *GetParam();
     std::mt19937_64 random(layout.Format);
     for (uint32_t width : kWidths) {
-        TestSurface surface(layout.Format, width);
+        SurfaceBuffer surface(layout.Format, width);
         for (uint32_t x = 0; x < width; ++x) {
             // Extreme codes (all zeros, all ones, sign bits alone) among random ones.
             const uint64_t word = x % 4 == 0 ? 0 : x % 4 == 1 ? ~uint64_t(0) : random();
-            surface.SetWord(x, x % 8 == 6 ? 0x8080808080808080ull : word);
+            surface.SetWord(x, 0, x % 8 == 6 ? 0x8080808080808080ull : word);
         }
         const auto rows = OnBothPaths([&] {
             std::vector<FloatColor> row(width);
@@ -234,19 +234,19 @@ TEST_P(PackedLoopPathDiff, RowStoresWriteTheSameBytes)
     const PackedLayout& layout = *GetParam();
     std::mt19937 random(layout.Format);
     std::uniform_real_distribution<float> spread(-1.2f, 1.2f);
-    const float specials[] = {kNaN, kInf, -kInf, 1e30f, -0.0f, 0.5f / 255.0f, 1.0f, -1.0f};
+    const float edgeValues[] = {kNaN, kInf, -kInf, 1e30f, -0.0f, 0.5f / 255.0f, 1.0f, -1.0f};
     for (uint32_t width : kWidths) {
         std::vector<FloatColor> row(width);
         for (uint32_t x = 0; x < width; ++x) {
             row[x] = Color(spread(random), spread(random), spread(random), spread(random));
             if (x % 3 == 1) row[x].G = float(x % 256) / 255.0f;  // exact codes and half-way points
             if (x % 5 == 2) row[x].R = (float(x % 32) + 0.5f) / 31.0f;
-            if (x % 4 == 3) row[x].B = specials[x % 8];
-            if (x % 7 == 4) row[x].A = specials[(x + 3) % 8];
+            if (x % 4 == 3) row[x].B = edgeValues[x % 8];
+            if (x % 7 == 4) row[x].A = edgeValues[(x + 3) % 8];
         }
         for (uint32_t mode = 0; mode < 3; ++mode) {  // plain rounding, ordered dither, error diffusion
             const auto bytes = OnBothPaths([&] {
-                TestSurface surface(layout.Format, width, 4, 2);
+                SurfaceBuffer surface(layout.Format, width, 4, 2);
                 surface.region.Dither = mode == 1;
                 surface.region.DiffuseError = mode == 2;
                 std::unique_ptr<RowCodec> codec = surface.Codec();

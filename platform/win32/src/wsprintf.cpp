@@ -41,7 +41,7 @@ private:
     size_t m_count = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool leftAlign = false;
     bool zeroPad = false;
     bool alternate = false;
@@ -52,18 +52,18 @@ struct Spec {
 
 // Writes `body` (already converted) padded to the width. `prefix` (sign or
 // "0x") goes before zero padding, as printf does it.
-void Emit(Output& out, const Spec& spec, const char* prefix, const char* body, int bodyLength)
+void Emit(Output& out, const Conversion& conversion, const char* prefix, const char* body, int bodyLength)
 {
     const int prefixLength = static_cast<int>(std::strlen(prefix));
-    const int padding = spec.width > prefixLength + bodyLength ? spec.width - prefixLength - bodyLength : 0;
-    if (!spec.leftAlign && !spec.zeroPad) out.Repeat(' ', padding);
+    const int padding = conversion.width > prefixLength + bodyLength ? conversion.width - prefixLength - bodyLength : 0;
+    if (!conversion.leftAlign && !conversion.zeroPad) out.Repeat(' ', padding);
     for (int i = 0; i < prefixLength; ++i) out.Put(prefix[i]);
-    if (!spec.leftAlign && spec.zeroPad) out.Repeat('0', padding);
+    if (!conversion.leftAlign && conversion.zeroPad) out.Repeat('0', padding);
     for (int i = 0; i < bodyLength; ++i) out.Put(body[i]);
-    if (spec.leftAlign) out.Repeat(' ', padding);
+    if (conversion.leftAlign) out.Repeat(' ', padding);
 }
 
-void EmitNumber(Output& out, const Spec& spec, uint64_t magnitude, bool negative, unsigned base, bool upper,
+void EmitNumber(Output& out, const Conversion& conversion, uint64_t magnitude, bool negative, unsigned base, bool upper,
                 const char* prefix)
 {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -75,21 +75,21 @@ void EmitNumber(Output& out, const Spec& spec, uint64_t magnitude, bool negative
     } while (magnitude != 0);
     char body[64];
     int length = 0;
-    const int minimum = spec.precision > 0 ? (spec.precision < 40 ? spec.precision : 40) : 0;
+    const int minimum = conversion.precision > 0 ? (conversion.precision < 40 ? conversion.precision : 40) : 0;
     for (int i = count; i < minimum; ++i) body[length++] = '0';
     while (count > 0) body[length++] = reversed[--count];
-    Emit(out, spec, negative ? "-" : prefix, body, length);
+    Emit(out, conversion, negative ? "-" : prefix, body, length);
 }
 
 // A string of 16-bit units (a %ls argument): characters outside ASCII become '?'.
-void EmitWide(Output& out, const Spec& spec, const uint16_t* text)
+void EmitWide(Output& out, const Conversion& conversion, const uint16_t* text)
 {
     char narrow[kMaxOutput];
     int length = 0;
-    const int limit = spec.precision >= 0 ? spec.precision : static_cast<int>(kMaxOutput) - 1;
+    const int limit = conversion.precision >= 0 ? conversion.precision : static_cast<int>(kMaxOutput) - 1;
     for (; text[length] != 0 && length < limit && length < static_cast<int>(kMaxOutput) - 1; ++length)
         narrow[length] = text[length] < 0x80 ? static_cast<char>(text[length]) : '?';
-    Emit(out, spec, "", narrow, length);
+    Emit(out, conversion, "", narrow, length);
 }
 
 }  // namespace
@@ -108,27 +108,27 @@ extern "C" int __cdecl wsprintfA(LPSTR buffer, LPCSTR format, ...)
             continue;
         }
         ++p;
-        Spec spec;
+        Conversion conversion;
         for (;; ++p) {
             if (*p == '-')
-                spec.leftAlign = true;
+                conversion.leftAlign = true;
             else if (*p == '0')
-                spec.zeroPad = true;
+                conversion.zeroPad = true;
             else if (*p == '#')
-                spec.alternate = true;
+                conversion.alternate = true;
             else
                 break;
         }
         while (*p >= '0' && *p <= '9') {
-            if (spec.width < 10000) spec.width = spec.width * 10 + (*p - '0');
+            if (conversion.width < 10000) conversion.width = conversion.width * 10 + (*p - '0');
             ++p;
         }
         if (*p == '.') {
-            spec.precision = 0;
+            conversion.precision = 0;
             for (++p; *p >= '0' && *p <= '9'; ++p)
-                if (spec.precision < 10000) spec.precision = spec.precision * 10 + (*p - '0');
+                if (conversion.precision < 10000) conversion.precision = conversion.precision * 10 + (*p - '0');
         }
-        if (*p == 'l' || *p == 'h') spec.size = *p++;
+        if (*p == 'l' || *p == 'h') conversion.size = *p++;
         if (*p == '\0') break;  // a lone '%' at the end prints nothing
 
         switch (*p) {
@@ -136,26 +136,26 @@ extern "C" int __cdecl wsprintfA(LPSTR buffer, LPCSTR format, ...)
         case 'i': {
             // Windows int and long are both 32 bits; 'h' narrows to 16.
             int32_t value = va_arg(args, int32_t);
-            if (spec.size == 'h') value = static_cast<int16_t>(value);
+            if (conversion.size == 'h') value = static_cast<int16_t>(value);
             const bool negative = value < 0;
             const uint64_t magnitude = negative ? uint64_t(0) - static_cast<uint64_t>(static_cast<int64_t>(value))
                                                 : static_cast<uint64_t>(value);
-            EmitNumber(out, spec, magnitude, negative, 10, false, "");
+            EmitNumber(out, conversion, magnitude, negative, 10, false, "");
             break;
         }
         case 'u':
         case 'x':
         case 'X': {
             uint32_t value = va_arg(args, uint32_t);
-            if (spec.size == 'h') value = static_cast<uint16_t>(value);
+            if (conversion.size == 'h') value = static_cast<uint16_t>(value);
             const bool hex = *p != 'u';
-            const char* prefix = (hex && spec.alternate && value != 0) ? (*p == 'X' ? "0X" : "0x") : "";
-            EmitNumber(out, spec, value, false, hex ? 16 : 10, *p == 'X', prefix);
+            const char* prefix = (hex && conversion.alternate && value != 0) ? (*p == 'X' ? "0X" : "0x") : "";
+            EmitNumber(out, conversion, value, false, hex ? 16 : 10, *p == 'X', prefix);
             break;
         }
         case 'p': {
             // A pointer as upper-case hex, all digits of its width.
-            Spec pointerSpec = spec;
+            Conversion pointerSpec = conversion;
             pointerSpec.precision = static_cast<int>(sizeof(void*) * 2);
             const uintptr_t value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
             EmitNumber(out, pointerSpec, value, false, 16, true, "");
@@ -165,27 +165,27 @@ extern "C" int __cdecl wsprintfA(LPSTR buffer, LPCSTR format, ...)
         case 'C': {
             // Characters arrive promoted to int; 'l' (or %C) means a UTF-16 unit.
             const int value = va_arg(args, int);
-            const bool wide = spec.size == 'l' || (*p == 'C' && spec.size != 'h');
+            const bool wide = conversion.size == 'l' || (*p == 'C' && conversion.size != 'h');
             char c = static_cast<char>(value);
             if (wide) c = (value & 0xFFFF) < 0x80 ? static_cast<char>(value & 0x7F) : '?';
-            Emit(out, spec, "", &c, 1);
+            Emit(out, conversion, "", &c, 1);
             break;
         }
         case 's':
         case 'S': {
-            const bool wide = spec.size == 'l' || (*p == 'S' && spec.size != 'h');
+            const bool wide = conversion.size == 'l' || (*p == 'S' && conversion.size != 'h');
             if (wide) {
                 const uint16_t* text = va_arg(args, const uint16_t*);
                 static const uint16_t kNullWide[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
-                EmitWide(out, spec, text ? text : kNullWide);
+                EmitWide(out, conversion, text ? text : kNullWide);
             } else {
                 const char* text = va_arg(args, const char*);
                 if (!text) text = "(null)";
                 // Never read past the precision: the string need not end there.
                 size_t length = 0;
-                const size_t limit = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : SIZE_MAX;
+                const size_t limit = conversion.precision >= 0 ? static_cast<size_t>(conversion.precision) : SIZE_MAX;
                 while (length < limit && text[length]) ++length;
-                Spec stringSpec = spec;
+                Conversion stringSpec = conversion;
                 stringSpec.zeroPad = false;
                 Emit(out, stringSpec, "", text, static_cast<int>(length < kMaxOutput ? length : kMaxOutput));
             }

@@ -211,10 +211,10 @@ TEST(TriangleCoverage, WildGeometryStaysInsideViewportAndPitch)
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
-    const float specials[] = {0.0f, -0.5f, 7.5f, 3e38f, -3e38f, 65536.0f, -40000.0f, INFINITY, std::nanf("")};
+    const float edgeValues[] = {0.0f, -0.5f, 7.5f, 3e38f, -3e38f, 65536.0f, -40000.0f, INFINITY, std::nanf("")};
     auto coordinate = [&]() -> float {
         const uint32_t kind = next() % 8;
-        if (kind == 0) return specials[next() % 9];
+        if (kind == 0) return edgeValues[next() % 9];
         if (kind < 4) return float(int(next() % 200) - 100) * 1000.0f;
         return float(int(next() % 4000) - 1000) / 100.0f;
     };

@@ -332,8 +332,9 @@ DDS_FORMATS = """R8G8B8 A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 R3G3
     X8L8V8U8 Q8W8V8U8 V16U16 A2W10V10U10 Q16W16V16U16 CxV8U8 UYVY R8G8_B8G8 YUY2 G8R8_G8B8 DXT1 DXT2 DXT3
     DXT4 DXT5 R16F G16R16F A16B16G16R16F R32F G32R32F A32B32G32R32F""".split()
 
-# Pillow from Debian, where installed, as a DDS reader that is not ours.
-PILLOW_PYTHON = "/usr/bin/python3"
+# Pillow, as a DDS reader that is not ours: the build runs this script with a
+# Python that imports it where one exists.
+PILLOW_PYTHON = sys.executable
 PILLOW_COMPARE = """
 import sys
 from PIL import Image
