@@ -50,7 +50,9 @@ std::vector<FloatColor> MixedBlocks(uint32_t count, uint32_t seed)
             case 3: t = i % 3 ? base : Color(1.0f - base.R, 1.0f - base.G, base.B, 0.2f); break;
             case 4: t = Color(base.R, base.G * f, base.B, i % 4 == 0 ? 0.1f : 0.9f); break;
             case 5: t = Color(unit(random), base.G, unit(random), i % 2 ? 0.0f : 1.0f); break;
-            default: t = Color(edgeValues[i % 6], unit(random), edgeValues[(i + 2) % 6], edgeValues[(i + 4) % 6]); break;
+            default:
+                t = Color(edgeValues[i % 6], unit(random), edgeValues[(i + 2) % 6], edgeValues[(i + 4) % 6]);
+                break;
             }
         }
     }

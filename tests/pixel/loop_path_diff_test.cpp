@@ -166,7 +166,9 @@ std::vector<FloatColor> EncoderBlocks(uint32_t count)
             case 6: t = Color(base.R, base.G, base.B, i == 5 ? 0.7f : 0.1f); break;
             case 7: t = Color(unit(random), base.G, unit(random), i % 2 ? 0.0f : (i % 3 ? 1.0f : base.A)); break;
             case 8: t = Color(wide(random), wide(random), wide(random), wide(random)); break;
-            default: t = Color(edgeValues[i % 8], unit(random), edgeValues[(i + 3) % 8], edgeValues[(i + 5) % 8]); break;
+            default:
+                t = Color(edgeValues[i % 8], unit(random), edgeValues[(i + 3) % 8], edgeValues[(i + 5) % 8]);
+                break;
             }
         }
     }

@@ -18,10 +18,9 @@ protected:
         std::vector<uint32_t> texels(12 * 10);
         for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (i * 0x020301u);
         const std::vector<uint8_t> file = MakeDds32(12, 10, texels);
-        return CreateTextureFromImageMemoryEx(m_device, file.data(), static_cast<uint32_t>(file.size()),
-                                              DEFAULT_VALUE, DEFAULT_VALUE, DEFAULT_VALUE, 0, D3DFMT_A8R8G8B8,
-                                              D3DPOOL_MANAGED, DEFAULT_VALUE, DEFAULT_VALUE, 0, nullptr, nullptr,
-                                              texture, options);
+        return CreateTextureFromImageMemoryEx(m_device, file.data(), static_cast<uint32_t>(file.size()), DEFAULT_VALUE,
+                                              DEFAULT_VALUE, DEFAULT_VALUE, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                              DEFAULT_VALUE, DEFAULT_VALUE, 0, nullptr, nullptr, texture, options);
     }
 
     std::vector<std::vector<uint32_t>> Levels(IDirect3DTexture9* texture)
