@@ -328,9 +328,7 @@ bool SceneParser::Keyword(const Words& words, const char* text, size_t length)
         if (!Cell(words)) return false;
     } else if (m_inFrames && Call(words)) {
         return true;
-    } else if (!m_error.empty()) {
-        return false;
-    } else if (!SceneChange(words)) {
+    } else if (!m_error.empty() || !SceneChange(words)) {
         return false;
     }
     if (m_inFrames) {

@@ -119,7 +119,7 @@ int RunConvert(const ConvertOptions& options)
         while (reported < count && arrived[reported]) ReportOutcome(outcomes[reported++]);
         progress.Update(finished);
     };
-    auto deliver = [&](size_t i, std::string text) {
+    auto deliver = [&](size_t i, const std::string& text) {
         ConvertOutcome outcome;
         if (!OutcomeFromJson(nlohmann::json::parse(text, nullptr, false), &outcome)) {
             outcome.input = options.inputs[i];

@@ -3,6 +3,7 @@
 //   mvtex decode FILE -o OUT.png        the image through the texture pipeline, as PNG
 //   mvtex convert FILE... -o OUT        CreateTextureFromImageMemory, every level as DDS
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -10,6 +11,8 @@
 
 #include "cmdline/byte_size.h"
 #include "cmdline/command_line.h"
+#include "cmdline/exit_status.h"
+#include "cmdline/program_messages.h"
 #include "tools/mvtex/commands.h"
 #include "tools/mvtex/file_io.h"
 #include "tools/mvtex/standin_device.h"
@@ -90,9 +93,8 @@ std::string ProfileList()
     return names;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The command line and the subcommand it names.
+int Run(int argc, char** argv)
 {
     CLI::App app{"mvtex: the texture library on the command line.", "mvtex"};
     app.footer(kFooter);
@@ -155,6 +157,20 @@ int main(int argc, char** argv)
     if (infoCommand->parsed()) return RunInfo(info);
     if (decodeCommand->parsed()) return RunDecode(decode);
     return RunConvert(convert);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Out of memory (or any other exception) ends the run with a message and
+    // a failure status instead of an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        PrintProgramError("mvtex", e.what());
+        return kExitFailed;
+    }
 }
 
 std::string ExtensionOf(const std::string& path)
