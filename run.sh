@@ -27,10 +27,10 @@ ensure_packages() {
   sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# build DIR [CMAKE ARGS...]: configures (once) and builds DIR.
+# configure DIR [CMAKE ARGS...]: configures DIR once.
 # Objects are shared through ccache between build folders and clones of the
 # repository (paths are taken relative to the repository's root).
-build() {
+configure() {
   local dir=$1; shift
   local launcher=()
   if command -v ccache >/dev/null; then
@@ -40,13 +40,19 @@ build() {
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S . -B "$dir" "${launcher[@]}" "$@" >/dev/null
   fi
-  cmake --build "$dir" -j "$JOBS"
+}
+
+# build DIR [CMAKE ARGS...]: configures (once) and builds everything in DIR.
+build() {
+  configure "$@"
+  cmake --build "$1" -j "$JOBS"
 }
 
 # The libFuzzer targets, built with clang into build-fuzz/.
 build_fuzz() {
-  build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVELAN_FUZZ=ON \
+  configure build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVELAN_FUZZ=ON \
     -DMORVELAN_TESTS=OFF -DMORVELAN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build-fuzz -j "$JOBS" --target fuzz_targets
 }
 
 cmd=${1:-help}
