@@ -46,19 +46,9 @@ inline constexpr const ImageReader* kImageReaders[] = {
 };
 constexpr uint32_t kImageReaderCount = sizeof kImageReaders / sizeof kImageReaders[0];
 
-// True when no reader appears twice in kImageReaders.
-constexpr bool ImageReadersAreDistinct()
-{
-    for (uint32_t i = 0; i < kImageReaderCount; ++i) {
-        for (uint32_t j = i + 1; j < kImageReaderCount; ++j) {
-            if (kImageReaders[i] == kImageReaders[j]) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-static_assert(ImageReadersAreDistinct(), "each reader is tried once");
+// That no reader appears twice is checked by the reader table test: the
+// addresses of distinct objects do not compare as constants in every build
+// (the address sanitizer's, for one).
 // One reader per ImageFileFormat value (Bmp = 0 ... Pfm = 8).
 static_assert(kImageReaderCount == static_cast<uint32_t>(ImageFileFormat::Pfm) + 1, "one reader per container");
 
