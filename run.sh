@@ -109,7 +109,7 @@ case "$cmd" in
     ;;
   sanitize)
     ensure_packages $BASE_PACKAGES
-    build build-asan -DMORVELAN_SANITIZE=ON -DMORVELAN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    build build-asan -DMORVELAN_SANITIZE=ON -DMORVELAN_BENCH=OFF -DMORVELAN_TEST_PROGRAMS=ON -DCMAKE_BUILD_TYPE=Debug
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS" "$@")
     ;;
   fuzz-merge)

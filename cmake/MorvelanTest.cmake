@@ -1,5 +1,10 @@
 include(GoogleTest)
 
+# One CTest test per program instead of one per case: for the sanitizer job,
+# where starting an instrumented process for each of ~1,300 cases costs more
+# than the cases themselves (the test job counts the cases).
+option(MORVELAN_TEST_PROGRAMS "Register each test program as one CTest test" OFF)
+
 # morvelan_links_d3d9(OUT ITEM...)
 # OUT is TRUE when the link items, or what they link in turn, include the
 # Direct3D 9 stand-in (target d3d9).
@@ -62,12 +67,23 @@ function(morvelan_test name)
   if(T_SLOW)
     list(APPEND labels slow)
   endif()
-  gtest_discover_tests(${name}
-      TEST_PREFIX "${name}."
-      NO_PRETTY_VALUES
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS "${labels}")
+  # Slow programs start first, so that the other core works through the
+  # rest meanwhile.
+  set(cost 1)
+  if(T_SLOW)
+    set(cost 1000)
+  endif()
+  if(MORVELAN_TEST_PROGRAMS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" COST ${cost})
+  else()
+    gtest_discover_tests(${name}
+        TEST_PREFIX "${name}."
+        NO_PRETTY_VALUES
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES LABELS "${labels}" COST ${cost})
+  endif()
 endfunction()
 
 # morvelan_find_python(VAR MODULES module...): sets VAR to the first Python 3
