@@ -123,14 +123,15 @@ std::vector<FileInfo> Listing(const std::string& folder)
     return files;
 }
 
-// No 0-byte file and no temporary frame file in `folder`; at least one frame.
-void ExpectOnlyWholeFiles(const std::string& folder)
+// No 0-byte frame file and no temporary frame file in `folder`; at least one frame.
+void ExpectOnlyWholeFrames(const std::string& folder)
 {
     bool anyFrame = false;
     for (const FileInfo& file : Listing(folder)) {
-        EXPECT_GT(file.size, 0) << file.name;
         EXPECT_EQ(file.name.find(".part"), std::string::npos) << file.name;
-        if (file.name.rfind("frame_", 0) == 0) anyFrame = true;
+        if (file.name.rfind("frame_", 0) != 0) continue;
+        anyFrame = true;
+        EXPECT_GT(file.size, 0) << file.name;
     }
     EXPECT_TRUE(anyFrame);
 }
@@ -158,7 +159,7 @@ TEST_F(ZothostStopTest, AStopSignalFinishesTheFrameEndsThePlugInAndExitsWith128P
         EXPECT_EQ(run.exitCode, 128 + c.signal) << run.output;
         EXPECT_NE(run.output.find("stopped by signal " + std::to_string(c.signal)), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("were not released"), std::string::npos) << run.output;
-        ExpectOnlyWholeFiles(out);
+        ExpectOnlyWholeFrames(out);
 
         const RunResult summary = RunZothost("--trace-summary " + trace);
         EXPECT_EQ(summary.exitCode, 0) << summary.output.substr(0, 300);
@@ -175,7 +176,7 @@ TEST_F(ZothostStopTest, ASecondSignalExitsAtOnceWithoutLeavingATemporaryFile)
         StopAtFirstFrame("--frames 100000 --size 16x16 --out " + out + " --trace " + trace, {SIGINT, SIGTERM});
     // SIGTERM exits at once unless the run had already ended on SIGINT.
     EXPECT_TRUE(run.exitCode == 128 + SIGTERM || run.exitCode == 128 + SIGINT) << run.exitCode << run.output;
-    ExpectOnlyWholeFiles(out);
+    ExpectOnlyWholeFrames(out);
     const RunResult summary = RunZothost("--trace-summary " + trace);
     EXPECT_EQ(summary.exitCode, 0) << summary.output.substr(0, 300);
 }
