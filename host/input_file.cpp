@@ -90,17 +90,22 @@ bool InputLines::Fill()
 bool InputLines::Next(size_t maxLineBytes, std::string* line)
 {
     line->clear();
+    m_unterminated = false;
     if (m_text) {
         if (m_textAt >= m_text->size()) return false;
         size_t end = m_text->find('\n', m_textAt);
-        if (end == std::string::npos) end = m_text->size();
+        m_unterminated = end == std::string::npos;
+        if (m_unterminated) end = m_text->size();
         line->assign(*m_text, m_textAt, std::min(end - m_textAt, maxLineBytes + 1));
         m_textAt = end + 1;
         return true;
     }
     bool any = false;
     for (;;) {
-        if (m_bufferAt >= m_buffer.size() && !Fill()) return any && !m_failed;
+        if (m_bufferAt >= m_buffer.size() && !Fill()) {
+            m_unterminated = any;
+            return any && !m_failed;
+        }
         any = true;
         const size_t end = m_buffer.find('\n', m_bufferAt);
         const size_t stop = end == std::string::npos ? m_buffer.size() : end;

@@ -39,6 +39,8 @@ public:
     bool Next(size_t maxLineBytes, std::string* line);
     // True when the file could not be read or grew beyond the limit.
     bool Failed() const { return m_failed; }
+    // True when the line Next gave last had no '\n' after it: the text ended there.
+    bool LastLineUnterminated() const { return m_unterminated; }
 
 private:
     bool Fill();
@@ -49,6 +51,7 @@ private:
     uint64_t m_maxBytes = 0;
     uint64_t m_read = 0;
     bool m_failed = false;
+    bool m_unterminated = false;
     std::string m_buffer;
     size_t m_bufferAt = 0;
 };

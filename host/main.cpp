@@ -4,10 +4,12 @@
 // and saves the window after each frame as a PNG file; on request it
 // simulates a device loss and writes a trace of every call. At the end it
 // reports the Direct3D objects still alive and fails if any is.
+#include "host/frame_files.h"
 #include "host/host_options.h"
 #include "host/input_file.h"
-#include "host/plugin_module.h"
 #include "host/demo_scene.h"
+#include "host/plugin_module.h"
+#include "host/run_interrupt.h"
 #include "host/scene_player.h"
 #include "host/trace_writer.h"
 #include "host/zot_host.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -68,21 +71,6 @@ void PrintCheck(HostRecord& host)
     std::printf("CHECK -> %d: maker \"%s\", description \"%s\" (%zu bytes), file \"%s\", values %u and %u\n", result,
                 Printable(maker).c_str(), Printable(description).c_str(), std::char_traits<char>::length(description),
                 Printable(fileName).c_str(), static_cast<unsigned>(first), static_cast<unsigned>(second));
-}
-
-// Decimal digits of the largest frame number, at least 3: frame names sort.
-int FrameNameWidth(int frames)
-{
-    int width = 1;
-    for (int last = frames - 1; last >= 10; last /= 10) ++width;
-    return width < 3 ? 3 : width;
-}
-
-std::string FrameName(int frame, int width)
-{
-    std::string number = std::to_string(frame);
-    if (number.size() < static_cast<size_t>(width)) number.insert(0, static_cast<size_t>(width) - number.size(), '0');
-    return "frame_" + number + ".png";
 }
 
 // The run's own INI: a copy of the user's --ini file (or empty) with the
@@ -153,9 +141,12 @@ int Report(int status, const std::string& message)
 int SummariseTrace(const HostOptions& options)
 {
     std::string error;
-    if (PrintTraceSummary(options.traceSummaryPath, options.summaryFrame, stdout, &error, options.maxInputBytes))
-        return kExitOk;
-    return Report(kExitFailed, error);
+    std::string warning;
+    const bool printed = PrintTraceSummary(options.traceSummaryPath, options.summaryFrame, stdout, &error,
+                                           options.maxInputBytes, &warning);
+    std::fflush(stdout);
+    if (!warning.empty()) PrintProgramError("zothost", "warning: " + warning);
+    return printed ? kExitOk : Report(kExitFailed, error);
 }
 
 // What a run plays once the command line and the scene agree.
@@ -233,9 +224,11 @@ bool PlayFrame(ScenePlayer& player, TraceWriter& trace, HWND window, int frame, 
         Report(kExitFailed, error);
         return false;
     }
-    const bool saved = StandInSaveWindowPng(window, path.c_str());
+    const bool saved = SaveFrameFile(window, path);
     if (!saved) Report(kExitFailed, "cannot write " + path);
     trace.FrameEnd(frame, path);
+    // Progress on standard error, so that the frames' output on stdout stays as it is.
+    if (saved) std::fprintf(stderr, "frame %d written\n", frame);
     return saved;
 }
 
@@ -263,11 +256,22 @@ int PlayScene(const HostOptions& options, const RunPlan& plan, const PluginEntri
         if (!player.Start(&error)) status = Report(kExitFailed, error);
     }
     const int nameWidth = FrameNameWidth(plan.frames);
-    for (int frame = 0; frame < plan.frames && status == kExitOk; ++frame) {
-        const std::string path = options.outDir + "/" + FrameName(frame, nameWidth);
-        if (!PlayFrame(player, trace, window, frame, options.deviceLossFrame, path)) status = kExitFailed;
+    std::set<std::string> written;
+    int played = 0;
+    // A stop signal ends the run after the frame being drawn, through the plug-in's normal END.
+    for (; played < plan.frames && status == kExitOk && RunInterruptSignal() == 0; ++played) {
+        const std::string name = FrameName(played, nameWidth);
+        if (PlayFrame(player, trace, window, played, options.deviceLossFrame, options.outDir + "/" + name))
+            written.insert(name);
+        else
+            status = kExitFailed;
     }
-    if (status == kExitOk)
+    const int removed = RemoveEarlierFrames(options.outDir, written);
+    if (removed > 0) std::printf("removed %d frame%s of an earlier run\n", removed, removed == 1 ? "" : "s");
+    if (RunInterruptSignal() != 0)
+        std::fprintf(stderr, "zothost: stopped by signal %d after %d of %d frames\n", RunInterruptSignal(), played,
+                     plan.frames);
+    else if (status == kExitOk)
         std::printf("wrote %d frames to %s/%s ... (ACC_RASTER drew %d views)\n", plan.frames, options.outDir.c_str(),
                     FrameName(0, nameWidth).c_str(), player.Drawn());
     player.Finish();
@@ -313,6 +317,7 @@ int main(int argc, char** argv)
     const std::string pluginPath = options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath;
     HWND window = StandInCreateWindow(plan.width, plan.height);
     int status = kExitOk;
+    InstallRunInterrupt();
     {
         PluginModule plugin;
         if (!plugin.Load(pluginPath, &error)) {
@@ -323,5 +328,7 @@ int main(int argc, char** argv)
         status = PlayScene(options, plan, plugin.Entries(), window, pluginPath, runFolder.Path(), trace);
     }
     StandInDestroyWindow(window);
-    return FinishRun(options, trace, status);
+    status = FinishRun(options, trace, status);
+    // Stopped by a signal: the run ended normally, its status tells how it was stopped.
+    return RunInterruptSignal() != 0 ? 128 + RunInterruptSignal() : status;
 }

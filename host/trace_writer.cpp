@@ -114,6 +114,8 @@ void TraceWriter::FrameBegin(int frame)
 void TraceWriter::FrameEnd(int frame, const std::string& file)
 {
     Write({{"event", "frameEnd"}, {"frame", frame}, {"file", file}});
+    // Each frame's lines reach the file at its end: a run stopped later leaves whole frames.
+    if (m_file && std::fflush(m_file) != 0) m_failed = true;
     // The trace has them all; the stand-in's own log need not grow with the run.
     D3DStandInClearCalls();
 }
@@ -189,7 +191,8 @@ std::string SummaryLine(const nlohmann::ordered_json& event)
 
 }  // namespace
 
-bool PrintTraceSummary(const std::string& path, int frame, std::FILE* out, std::string* error, uint64_t maxLineBytes)
+bool PrintTraceSummary(const std::string& path, int frame, std::FILE* out, std::string* error, uint64_t maxLineBytes,
+                       std::string* warning)
 {
     // A trace may be any length; each of its lines must be within the limit.
     std::FILE* opened = OpenInputFile(path, UINT64_MAX, error);
@@ -208,6 +211,12 @@ bool PrintTraceSummary(const std::string& path, int frame, std::FILE* out, std::
             return false;
         }
         const nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
+        if (event.is_discarded() && lines.LastLineUnterminated()) {
+            // A run stopped while writing its trace leaves a cut last line: the rest is whole.
+            *warning = path + ": line " + std::to_string(number) + " is cut short (the run was stopped); " +
+                       "summarised up to line " + std::to_string(number - 1);
+            break;
+        }
         if (event.is_discarded() || !event.is_object() || !event.contains("event")) {
             *error = path + ": line " + std::to_string(number) + " is not a trace event: " + QuoteStart(line);
             return false;

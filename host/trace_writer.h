@@ -48,5 +48,7 @@ private:
 // zothost --trace-summary FILE: prints the events of `frame` (-1: all) of a
 // trace readably to `out`, one line each, indented by nesting. False with a
 // message for a file that cannot be read, a line longer than `maxLineBytes`
-// or a line that is not a trace event.
-bool PrintTraceSummary(const std::string& path, int frame, std::FILE* out, std::string* error, uint64_t maxLineBytes);
+// or a line that is not a trace event. A last line that is cut (no newline
+// after it and not a whole event) ends the summary with a message in *warning.
+bool PrintTraceSummary(const std::string& path, int frame, std::FILE* out, std::string* error, uint64_t maxLineBytes,
+                       std::string* warning);
