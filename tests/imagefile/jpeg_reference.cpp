@@ -1,25 +1,11 @@
 #include "jpeg_reference.h"
 
+#include "jpeg_jump_error.h"
+
 #include <csetjmp>
 #include <cstdio>
 
 #include <jpeglib.h>
-
-namespace {
-
-struct JumpError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<JumpError*>(cinfo->err)->jump, 1);
-}
-
-void Silent(j_common_ptr) {}
-
-}  // namespace
 
 bool DecodeJpegReference(const std::vector<uint8_t>& file, bool fastDct, uint32_t* width, uint32_t* height,
                          int* components, std::vector<uint8_t>* pixels)

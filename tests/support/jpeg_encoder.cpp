@@ -1,26 +1,12 @@
 #include "jpeg_encoder.h"
 
+#include "jpeg_jump_error.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>
-
-namespace {
-
-struct JumpError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<JumpError*>(cinfo->err)->jump, 1);
-}
-
-void Silent(j_common_ptr) {}
-
-}  // namespace
 
 std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, int components,
                                 int quality)
